@@ -1,0 +1,191 @@
+#include "pos_home_state.h"
+
+#include "texts.h"
+
+#include "core/detached.h"
+#include "core/http_error.h"
+#include "core/json_read.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+
+namespace kavenori {
+
+PosHomeState::PosHomeState(QString apiBaseUrl, PosHomeServices services, QObject* parent)
+    : QObject(parent), _apiBaseUrl(std::move(apiBaseUrl)), _services(std::move(services)) {
+    _syncTimer.setInterval(syncPeriod);
+    connect(&_syncTimer, &QTimer::timeout, this, [this] { detach(_sync(), "the sync pass"); });
+}
+
+PosHomeState::~PosHomeState() = default;
+
+std::shared_ptr<PosRepository> PosHomeState::_repository() {
+    if (!_repo)
+        _repo = std::make_shared<PosRepository>(_apiBaseUrl, _services.stores);
+    return _repo;
+}
+
+void PosHomeState::start() {
+    detach(_restore(), "the start-up restore");
+    _syncTimer.start();
+}
+
+PosView PosHomeState::view() const {
+    if (_locked)
+        return PosView::Lock;
+    if (!_identity)
+        return PosView::SignIn;
+    if (!_activated)
+        return PosView::Activation;
+    return PosView::Selling;
+}
+
+void PosHomeState::setLanguage(const QString& code) {
+    if (code == _language)
+        return;
+    _language = code;
+    emit changed();
+}
+
+QString PosHomeState::t(const QString& fr, const QString& ar, const QString& en) const {
+    return textFor(_language, fr, ar, en);
+}
+
+bool PosHomeState::_rtl() const {
+    return isRightToLeft(_language);
+}
+
+QString PosHomeState::_title(const QJsonObject& product) const {
+    return productTitle(_language, product);
+}
+
+QString PosHomeState::_money(qint64 amount) const {
+    return formatMoney(_language, amount);
+}
+
+QString PosHomeState::_readError(const std::exception& failure) {
+    if (const auto* http = dynamic_cast<const HttpError*>(&failure)) {
+        const QJsonDocument body = QJsonDocument::fromJson(http->body());
+        const QJsonValue message = body.object().value(QStringLiteral("message"));
+        if (body.isObject() && json::present(message)) {
+            if (const std::optional<QString> text = json::textForm(message))
+                return *text;
+            const QJsonDocument nested = message.isArray() ? QJsonDocument(message.toArray())
+                                                           : QJsonDocument(message.toObject());
+            return QString::fromUtf8(nested.toJson(QJsonDocument::Compact));
+        }
+        if (!http->description().isEmpty())
+            return http->description();
+        return QStringLiteral("Erreur réseau");
+    }
+    QString text = QString::fromUtf8(failure.what());
+    const qsizetype badState = text.indexOf(QStringLiteral("Bad state: "));
+    if (badState >= 0)
+        text.remove(badState, 11);
+    return text;
+}
+
+void PosHomeState::_message(const QString& text) {
+    _messages.show(text);
+}
+
+std::optional<QString> PosHomeState::_storeRole() const {
+    if (!_identity)
+        return std::nullopt;
+    const QJsonArray memberships = json::list(_identity->value(QStringLiteral("storeMemberships")));
+    for (const QJsonValue& value : memberships) {
+        const QJsonObject membership = value.toObject();
+        const QJsonValue store = membership.value(QStringLiteral("storeUuid"));
+        // A membership without a store matches a screen without one.
+        const std::optional<QString> storeUuid =
+            json::present(store) ? json::textForm(store) : std::nullopt;
+        if (storeUuid != _storeUuid)
+            continue;
+        const QJsonValue role = membership.value(QStringLiteral("role"));
+        return json::present(role) ? json::textForm(role) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+bool PosHomeState::_canManageStore() const {
+    const std::optional<QString> role = _storeRole();
+    return !role || *role == QStringLiteral("settings");
+}
+
+bool PosHomeState::_canAdjustStock() const {
+    const std::optional<QString> role = _storeRole();
+    return !role || *role == QStringLiteral("catalogue") || *role == QStringLiteral("settings");
+}
+
+void PosHomeState::retryPersistentStorage() {
+    detach(_askPersistentStorage(), "the persistent-storage request");
+}
+
+QCoro::Task<> PosHomeState::_askPersistentStorage() {
+    const QPointer<PosHomeState> self(this);
+    const bool persistent = co_await _services.requestPersistentStorage();
+    if (!self)
+        co_return;
+    _persistentStorage = persistent;
+    emit changed();
+}
+
+void PosHomeState::setSearchText(const QString& text) {
+    if (text == _searchController)
+        return;
+    _searchController = text;
+    emit changed();
+}
+
+const QList<int>& PosHomeState::filteredProducts() {
+    return _filter.apply(_searchController);
+}
+
+void PosHomeState::setProducts(QJsonArray products) {
+    _products = std::move(products);
+    _filter.setProducts(_products);
+}
+
+QCoro::Task<> PosHomeState::_restore() {
+    const QPointer<PosHomeState> self(this);
+    const std::shared_ptr<PosRepository> repo = _repository();
+    const QJsonObject cached = co_await repo->cachedBootstrap();
+    const std::optional<QJsonObject> identity = co_await repo->restore();
+    const std::optional<QString> pin = co_await repo->pin();
+    const QJsonArray outbox = co_await repo->pendingOperations();
+    if (!self)
+        co_return;
+
+    _identity = identity;
+    _activated = false;
+    _pin = pin;
+    _locked = identity && pin;
+    setProducts(json::list(cached.value(QStringLiteral("products"))));
+    _branch = json::record(cached.value(QStringLiteral("branch")));
+    _register = json::record(cached.value(QStringLiteral("register")));
+    _pendingCount = outbox.size();
+    emit changed();
+
+    if (!_identity)
+        co_return;
+    const QJsonArray stores = json::list(_identity->value(QStringLiteral("stores")));
+    if (!stores.isEmpty()) {
+        const QJsonValue uuid = stores.first().toObject().value(QStringLiteral("uuid"));
+        _storeUuid = json::present(uuid) ? json::textForm(uuid) : std::nullopt;
+    }
+    const bool activated = co_await repo->activated();
+    if (!self)
+        co_return;
+    _activated = activated;
+    if (!_activated)
+        co_return;
+
+    co_await _askPersistentStorage();
+}
+
+QCoro::Task<> PosHomeState::_sync() {
+    if (_signingIn || _locked || !_identity || !_activated)
+        co_return;
+}
+
+} // namespace kavenori

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "message_queue.h"
+#include "pos_home_services.h"
+#include "pos_view.h"
+#include "product_search.h"
+
+#include "core/pos_repository.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace kavenori {
+
+// The state and the logic of the point-of-sale screen. It never touches a
+// widget: views read its fields and redraw on changed().
+class PosHomeState : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::chrono::seconds syncPeriod{20};
+
+    PosHomeState(QString apiBaseUrl, PosHomeServices services, QObject* parent = nullptr);
+    ~PosHomeState() override;
+
+    // Screen start: the restore from the local stores, then the periodic timer.
+    void start();
+
+    // The view the current fields call for.
+    PosView view() const;
+
+    // The current language code, as the application root sets it.
+    const QString& language() const { return _language; }
+    void setLanguage(const QString& code);
+
+    // Texts, titles and amounts in the current language.
+    QString t(const QString& fr, const QString& ar, const QString& en) const;
+    bool _rtl() const;
+    QString _title(const QJsonObject& product) const;
+    QString _money(qint64 amount) const;
+
+    // One readable text for a failure: the server's message, the client's own
+    // description, "Erreur réseau"; any other failure's text without "Bad state: ".
+    static QString _readError(const std::exception& failure);
+    // Shows a short floating message.
+    void _message(const QString& text);
+    MessageQueue& messages() { return _messages; }
+
+    // The role rules.
+    std::optional<QString> _storeRole() const;
+    bool _canManageStore() const;
+    bool _canAdjustStock() const;
+
+    // Asks the platform again to keep the local data (the storage warning's retry).
+    void retryPersistentStorage();
+
+    // The search field's text and the products that pass the filter, as positions in products().
+    const QString& searchText() const { return _searchController; }
+    void setSearchText(const QString& text);
+    const QList<int>& filteredProducts();
+
+    const std::optional<QJsonObject>& identity() const { return _identity; }
+    const std::optional<QJsonObject>& branch() const { return _branch; }
+    const std::optional<QJsonObject>& register_() const { return _register; }
+    const QJsonArray& branches() const { return _branches; }
+    const QJsonArray& products() const { return _products; }
+    const std::optional<QString>& storeUuid() const { return _storeUuid; }
+    const std::optional<QString>& pin() const { return _pin; }
+    bool signingIn() const { return _signingIn; }
+    bool online() const { return _online; }
+    bool activated() const { return _activated; }
+    const std::optional<bool>& persistentStorage() const { return _persistentStorage; }
+    bool locked() const { return _locked; }
+    qint64 pendingCount() const { return _pendingCount; }
+    const std::optional<QString>& loginError() const { return _loginError; }
+    const QTimer& syncTimer() const { return _syncTimer; }
+
+signals:
+    // Fields that a view shows have changed: redraw.
+    void changed();
+
+private:
+    std::shared_ptr<PosRepository> _repository();
+    void setProducts(QJsonArray products);
+
+    QCoro::Task<> _restore();
+    QCoro::Task<> _askPersistentStorage();
+    QCoro::Task<> _sync();
+
+    QString _apiBaseUrl;
+    PosHomeServices _services;
+    QString _language = QStringLiteral("fr");
+    MessageQueue _messages;
+    ProductFilter _filter;
+
+    std::shared_ptr<PosRepository> _repo;
+    QString _searchController;
+    std::optional<QJsonObject> _identity;
+    std::optional<QJsonObject> _branch;
+    std::optional<QJsonObject> _register;
+    QJsonArray _branches;
+    QJsonArray _products;
+    std::optional<QString> _storeUuid;
+    std::optional<QString> _pin;
+    bool _signingIn = false;
+    bool _online = false;
+    bool _activated = false;
+    std::optional<bool> _persistentStorage;
+    bool _locked = false;
+    qint64 _pendingCount = 0;
+    QTimer _syncTimer;
+    std::optional<QString> _loginError;
+};
+
+} // namespace kavenori

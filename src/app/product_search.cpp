@@ -1,0 +1,116 @@
+#include "product_search.h"
+
+#include <QJsonObject>
+#include <QStringMatcher>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <numeric>
+
+namespace kavenori {
+
+namespace {
+
+// Separates two texts in the buffer; a query holding it matches nothing.
+constexpr QChar separator = QChar(0x0001);
+
+const QString searchedFields[] = {QStringLiteral("sku"),     QStringLiteral("barcode"),
+                                  QStringLiteral("title"),   QStringLiteral("titleFr"),
+                                  QStringLiteral("titleAr"), QStringLiteral("titleEn")};
+
+} // namespace
+
+ProductSearchIndex::ProductSearchIndex(const QJsonArray& products) {
+    _starts.reserve(products.size());
+    _texts.reserve(products.size() * 96);
+    for (const QJsonValue& value : products) {
+        _starts.append(int(_texts.size()));
+        const QJsonObject product = value.toObject();
+        for (const QString& field : searchedFields) {
+            const QJsonValue text = product.value(field);
+            if (text.isString()) {
+                _texts += text.toString().toLower();
+                _texts += separator;
+            }
+        }
+        _texts += separator;
+    }
+}
+
+QString ProductSearchIndex::normalisedQuery(const QString& text) {
+    return text.toLower().trimmed();
+}
+
+QList<int> ProductSearchIndex::matching(const QString& query) const {
+    QList<int> all;
+    if (query.isEmpty()) {
+        all.resize(_starts.size());
+        std::iota(all.begin(), all.end(), 0);
+        return all;
+    }
+    if (query.contains(separator))
+        return all;
+    const QStringMatcher matcher(query);
+    qsizetype from = 0;
+    while (true) {
+        const qsizetype found = matcher.indexIn(_texts, from);
+        if (found < 0)
+            break;
+        // The product that holds the match: the last one starting at or before it.
+        const auto next = std::upper_bound(_starts.cbegin(), _starts.cend(), int(found));
+        const int product = int(next - _starts.cbegin()) - 1;
+        all.append(product);
+        if (next == _starts.cend())
+            break;
+        from = *next; // one match is enough: go on with the next product
+    }
+    return all;
+}
+
+QList<int> ProductSearchIndex::matchingWithin(const QString& query,
+                                              const QList<int>& candidates) const {
+    QList<int> kept;
+    if (query.contains(separator))
+        return kept;
+    const QStringMatcher matcher(query);
+    for (const int product : candidates) {
+        const qsizetype start = _starts.at(product);
+        const qsizetype end =
+            product + 1 < _starts.size() ? _starts.at(product + 1) : _texts.size();
+        const qsizetype found = matcher.indexIn(QStringView(_texts).sliced(start, end - start));
+        if (found >= 0)
+            kept.append(product);
+    }
+    return kept;
+}
+
+void ProductFilter::setProducts(const QJsonArray& products) {
+    if (_index.isValid() && products == _products)
+        return;
+    _products = products;
+    _index = QtConcurrent::run([products]() -> std::shared_ptr<const ProductSearchIndex> {
+        return std::make_shared<const ProductSearchIndex>(products);
+    });
+    _hasLast = false;
+}
+
+const QList<int>& ProductFilter::apply(const QString& searchText) {
+    const QString query = ProductSearchIndex::normalisedQuery(searchText);
+    if (_hasLast && query == _lastQuery)
+        return _lastMatches;
+    if (query.isEmpty()) {
+        _lastMatches.resize(_products.size());
+        std::iota(_lastMatches.begin(), _lastMatches.end(), 0);
+    } else {
+        if (!_index.isValid())
+            setProducts(_products);
+        const ProductSearchIndex& index = *_index.result(); // waits only for a catalogue just taken
+        const bool narrows = _hasLast && !_lastQuery.isEmpty() && query.contains(_lastQuery);
+        _lastMatches = narrows ? index.matchingWithin(query, _lastMatches) : index.matching(query);
+    }
+    _lastQuery = query;
+    _hasLast = true;
+    return _lastMatches;
+}
+
+} // namespace kavenori

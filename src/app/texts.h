@@ -1,0 +1,27 @@
+#pragma once
+
+// The rules that turn the current language into texts, titles and amounts.
+
+#include <QJsonObject>
+#include <QString>
+
+namespace kavenori {
+
+// One of three texts by the language code: Arabic for "ar", English for "en",
+// French for every other code.
+QString textFor(const QString& language, const QString& fr, const QString& ar, const QString& en);
+
+// Whether the language is laid out right to left (Arabic).
+bool isRightToLeft(const QString& language);
+
+// A product's title: the title of the language (titleFr, titleAr or titleEn),
+// then titleFr, title and name, the first present and not null, in text form;
+// "—" when there is none. An empty text counts as present.
+QString productTitle(const QString& language, const QJsonObject& product);
+
+// An amount of whole dinars grouped by three with the language's separator,
+// then " DA": "1 000 000 DA" (U+202F groups) in French and other languages,
+// "1,000,000 DA" in English and Arabic; Arabic marks a minus with U+200E.
+QString formatMoney(const QString& language, qint64 amount);
+
+} // namespace kavenori

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "local_stores.h"
+
+#include <QString>
+
+namespace kavenori {
+
+// The stores of a register on this computer: the preferences in
+// "preferences.sqlite" of the data folder and the secrets in the platform's
+// keychain. The default data folder is "kavenori-pos" in the user's data location; another
+// folder gets a keychain service of its own, so its secrets stay apart.
+//
+// One process at a time uses a data folder. A store that cannot be set up is
+// reported on the console and replaced by one whose every operation fails with
+// that reason, so the register still starts.
+struct DesktopStores {
+    LocalStores stores;
+    QString dataFolder;
+};
+
+DesktopStores openDesktopStores(const QString& dataFolder = QString());
+
+} // namespace kavenori

@@ -1,0 +1,72 @@
+#include "json_read.h"
+
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace kavenori::json {
+
+std::optional<QString> text(const QJsonValue& value) {
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+static QString numberText(const QJsonValue& value) {
+    constexpr qint64 notWhole = std::numeric_limits<qint64>::min();
+    const qint64 whole = value.toInteger(notWhole);
+    if (whole != notWhole)
+        return QString::number(whole);
+    return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+}
+
+std::optional<QString> textForm(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double:
+        return numberText(value);
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return std::nullopt;
+    }
+}
+
+QString idText(const QJsonValue& value) {
+    return textForm(value).value_or(QString());
+}
+
+qint64 integer(const QJsonValue& value) {
+    if (!value.isDouble())
+        return 0;
+    constexpr qint64 notWhole = std::numeric_limits<qint64>::min();
+    if (const qint64 whole = value.toInteger(notWhole); whole != notWhole)
+        return whole;
+    const double number = std::trunc(value.toDouble());
+    if (std::isnan(number))
+        return 0;
+    constexpr double limit = 9.2e18;
+    if (number >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (number <= -limit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(number);
+}
+
+QJsonArray list(const QJsonValue& value) {
+    return value.isArray() ? value.toArray() : QJsonArray();
+}
+
+std::optional<QJsonObject> record(const QJsonValue& value) {
+    if (!value.isObject())
+        return std::nullopt;
+    return value.toObject();
+}
+
+bool present(const QJsonValue& value) {
+    return !value.isUndefined() && !value.isNull();
+}
+
+} // namespace kavenori::json

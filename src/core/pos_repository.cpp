@@ -1,0 +1,49 @@
+#include "pos_repository.h"
+
+#include "json_read.h"
+#include "store_keys.h"
+
+namespace kavenori {
+
+PosRepository::PosRepository(QString apiBaseUrl, LocalStores stores, QObject* parent)
+    : QObject(parent), _apiBaseUrl(std::move(apiBaseUrl)), _secureStorage(std::move(stores.secure)),
+      _prefs(std::move(stores.preferences)) {}
+
+QCoro::Task<std::optional<QJsonObject>> PosRepository::restore() {
+    const std::optional<QString> token = co_await _secureStorage->read(keys::accessToken);
+    if (!token)
+        co_return std::nullopt;
+    co_return (co_await _prefs->read(keys::identity)).toObject();
+}
+
+QCoro::Task<std::optional<QString>> PosRepository::pin() {
+    const QJsonObject identity = (co_await _prefs->read(keys::identity)).toObject();
+    const QJsonValue uuid = identity.value(QStringLiteral("uuid"));
+    if (!json::present(uuid))
+        co_return std::nullopt;
+    co_return co_await _secureStorage->read(keys::offlinePin(json::idText(uuid)));
+}
+
+QCoro::Task<QJsonObject> PosRepository::cachedBootstrap() {
+    const QJsonValue products = co_await _prefs->read(keys::catalogue);
+    const QJsonValue branch = co_await _prefs->read(keys::branch);
+    const QJsonValue register_ = co_await _prefs->read(keys::register_);
+    const QJsonValue cashiers = co_await _prefs->read(keys::cashiers);
+    co_return QJsonObject{
+        {QStringLiteral("products"), json::list(products)},
+        {QStringLiteral("branch"), branch.isObject() ? branch : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("register"),
+         register_.isObject() ? register_ : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("cashiers"), json::list(cashiers)},
+    };
+}
+
+QCoro::Task<bool> PosRepository::activated() {
+    co_return (co_await _prefs->read(keys::activated)).toBool(false);
+}
+
+QCoro::Task<QJsonArray> PosRepository::pendingOperations() {
+    co_return json::list(co_await _prefs->read(keys::outbox));
+}
+
+} // namespace kavenori

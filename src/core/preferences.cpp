@@ -1,0 +1,212 @@
+#include "preferences.h"
+
+#include "store_error.h"
+
+#include <QCoroFuture>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace kavenori {
+
+struct LoadedPreference {
+    QJsonValue value{QJsonValue::Undefined};
+    QString error;
+};
+
+struct WriteOutcome {
+    QString error;
+};
+
+namespace {
+
+// Decodes a stored value as its key's form; none when it does not fit the form.
+std::optional<QJsonValue> decode(const StoredValue& stored, StoredForm form) {
+    if (form == StoredForm::Boolean) {
+        if (stored.kind != StoredValue::Kind::Boolean)
+            return std::nullopt;
+        return QJsonValue(stored.boolean);
+    }
+    if (stored.kind != StoredValue::Kind::Text)
+        return std::nullopt;
+    if (form == StoredForm::Text)
+        return QJsonValue(QString::fromUtf8(stored.text));
+    if (form == StoredForm::JsonObjectOrNull && stored.text.trimmed() == "null")
+        return QJsonValue(QJsonValue::Null);
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(stored.text, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    if (form == StoredForm::JsonArray && document.isArray())
+        return QJsonValue(document.array());
+    if (form != StoredForm::JsonArray && document.isObject())
+        return QJsonValue(document.object());
+    return std::nullopt;
+}
+
+std::optional<StoredValue> encode(const QJsonValue& value, StoredForm form) {
+    if (value.isUndefined())
+        return std::nullopt;
+    switch (form) {
+    case StoredForm::Boolean:
+        return StoredValue::ofBoolean(value.toBool());
+    case StoredForm::Text:
+        return StoredValue::ofText(value.toString().toUtf8());
+    default:
+        break;
+    }
+    if (value.isArray())
+        return StoredValue::ofText(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    if (value.isObject())
+        return StoredValue::ofText(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    return StoredValue::ofText(QByteArrayLiteral("null"));
+}
+
+QString backupKeyFor(const QString& key, PreferencesStore& store) {
+    const QString base =
+        key + QStringLiteral("_unreadable_") +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
+    QString candidate = base;
+    for (int n = 2; store.read(candidate); ++n)
+        candidate = base + QLatin1Char('_') + QString::number(n);
+    return candidate;
+}
+
+// The change that keeps an undecodable value aside under a backup key.
+PreferenceChange setAside(const QString& key, const StoredValue& stored, PreferencesStore& store) {
+    const QString backupKey = backupKeyFor(key, store);
+    qWarning("Preference %s could not be decoded; its value was kept under %s", qUtf8Printable(key),
+             qUtf8Printable(backupKey));
+    return {backupKey, stored};
+}
+
+} // namespace
+
+Preferences::Preferences(std::unique_ptr<PreferencesStore> store, QObject* parent)
+    : QObject(parent), _store(std::move(store)) {
+    _worker.setMaxThreadCount(1); // one thread: store operations run in the order issued
+    _worker.setExpiryTimeout(-1);
+}
+
+Preferences::~Preferences() {
+    _worker.waitForDone();
+}
+
+void Preferences::waitForWrites() {
+    _worker.waitForDone();
+}
+
+// Coroutines only await the work below: GCC 12 miscompiles lambdas that capture
+// inside a coroutine body.
+QFuture<LoadedPreference> Preferences::startLoading(const PreferenceKey& key) {
+    return QtConcurrent::run(
+        &_worker, [store = _store.get(), checked = _checkedKeys, key]() -> LoadedPreference {
+            try {
+                const std::optional<StoredValue> stored = store->read(key.name);
+                if (!stored) {
+                    checked->insert(key.name);
+                    return {};
+                }
+                if (std::optional<QJsonValue> value = decode(*stored, key.form)) {
+                    checked->insert(key.name);
+                    return {*value, {}};
+                }
+                store->apply({setAside(key.name, *stored, *store)});
+                checked->insert(key.name);
+                return {};
+            } catch (const StoreError& error) {
+                return {{}, error.message()};
+            }
+        });
+}
+
+QFuture<WriteOutcome> Preferences::startWriting(QList<Change> changes) {
+    return QtConcurrent::run(
+        &_worker,
+        [store = _store.get(), checked = _checkedKeys, failed = _failed,
+         changes = std::move(changes)]() -> WriteOutcome {
+            if (failed->load())
+                return {QStringLiteral("An earlier change of the preferences could not be "
+                                       "written; this one was not written either.")};
+            try {
+                QList<PreferenceChange> storeChanges;
+                for (const auto& [key, value] : changes) {
+                    // A value this process never decoded may be one that cannot be:
+                    // keep it aside before it is replaced.
+                    if (!checked->contains(key.name)) {
+                        if (const auto old = store->read(key.name); old && !decode(*old, key.form))
+                            storeChanges.append(setAside(key.name, *old, *store));
+                    }
+                    storeChanges.append({key.name, encode(value, key.form)});
+                }
+                store->apply(storeChanges);
+                for (const auto& change : changes)
+                    checked->insert(change.first.name);
+                return {};
+            } catch (const StoreError& error) {
+                failed->store(true);
+                return {error.message()};
+            }
+        });
+}
+
+QCoro::Task<QJsonValue> Preferences::read(PreferenceKey key) {
+    if (const auto known = _values.constFind(key.name); known != _values.cend())
+        co_return *known;
+
+    QFuture<LoadedPreference> loading = _loading.value(key.name);
+    if (!loading.isValid()) {
+        loading = startLoading(key);
+        _loading.insert(key.name, loading);
+    }
+    const LoadedPreference loaded = co_await loading;
+    _loading.remove(key.name);
+
+    // A write issued while the value was loading is newer than what was read.
+    if (const auto known = _values.constFind(key.name); known != _values.cend())
+        co_return *known;
+    if (!loaded.error.isEmpty())
+        throw StoreError(loaded.error);
+    _values.insert(key.name, loaded.value);
+    co_return loaded.value;
+}
+
+QCoro::Task<> Preferences::write(PreferenceKey key, QJsonValue value) {
+    QList<Change> changes;
+    changes.append({std::move(key), std::move(value)});
+    co_await write(std::move(changes));
+}
+
+QCoro::Task<> Preferences::write(QList<Change> changes) {
+    if (_failed->load())
+        throw StoreError(QStringLiteral("An earlier change of the preferences could not be "
+                                        "written; try again in a moment."));
+    QList<Change> effective;
+    for (Change& change : changes) {
+        const auto known = _values.constFind(change.first.name);
+        if (known != _values.cend() && *known == change.second)
+            continue; // storing the same value again would change nothing
+        _values.insert(change.first.name, change.second);
+        effective.append(std::move(change));
+    }
+    if (effective.isEmpty())
+        co_return;
+
+    ++_writesInFlight;
+    const WriteOutcome outcome = co_await startWriting(std::move(effective));
+    --_writesInFlight;
+
+    if (_writesInFlight == 0 && _failed->load()) {
+        // Memory holds changes that never reached the store: forget them all and
+        // read again from what is durable.
+        _values.clear();
+        _failed->store(false);
+    }
+    if (!outcome.error.isEmpty())
+        throw StoreError(outcome.error);
+}
+
+} // namespace kavenori

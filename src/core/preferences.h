@@ -1,0 +1,66 @@
+#pragma once
+
+#include "preference_key.h"
+#include "preferences_store.h"
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QHash>
+#include <QJsonValue>
+#include <QObject>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+
+namespace kavenori {
+
+struct LoadedPreference;
+struct WriteOutcome;
+
+// The register's preferences: values decoded once and shared, kept in memory
+// as the latest written state, and made durable in order on one worker thread
+// so that large encodings and writes never hold up the user interface.
+//
+// Reading after a write always sees that write, even before it is durable:
+// the memory copy changes when write() is called. A caller that reads a value,
+// changes it and writes it back without awaiting anything in between therefore
+// never loses a concurrent change of the same key.
+//
+// A stored value that cannot be decoded as its key's form is copied aside under
+// a backup key before anything can overwrite it, and reads as absent.
+class Preferences : public QObject {
+    Q_OBJECT
+public:
+    using Change = std::pair<PreferenceKey, QJsonValue>;
+
+    explicit Preferences(std::unique_ptr<PreferencesStore> store, QObject* parent = nullptr);
+    ~Preferences() override;
+
+    // Undefined when absent; a string (Text), a bool (Boolean), or the decoded JSON.
+    // Throws StoreError when the store cannot be read.
+    QCoro::Task<QJsonValue> read(PreferenceKey key);
+
+    // Writes every change in one transaction; an undefined value removes the key.
+    // Completes once the changes are durable; throws StoreError when they could not
+    // be written, in which case none of them are.
+    QCoro::Task<> write(QList<Change> changes);
+    QCoro::Task<> write(PreferenceKey key, QJsonValue value);
+
+    // Waits until every write issued so far is durable or failed.
+    void waitForWrites();
+
+private:
+    QFuture<LoadedPreference> startLoading(const PreferenceKey& key);
+    QFuture<WriteOutcome> startWriting(QList<Change> changes);
+
+    std::unique_ptr<PreferencesStore> _store;
+    QThreadPool _worker;
+    QHash<QString, QJsonValue> _values;
+    QHash<QString, QFuture<LoadedPreference>> _loading;
+    std::shared_ptr<std::atomic<bool>> _failed = std::make_shared<std::atomic<bool>>(false);
+    std::shared_ptr<QSet<QString>> _checkedKeys = std::make_shared<QSet<QString>>();
+    int _writesInFlight = 0;
+};
+
+} // namespace kavenori

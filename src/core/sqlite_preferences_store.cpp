@@ -1,0 +1,134 @@
+#include "sqlite_preferences_store.h"
+
+#include "store_error.h"
+
+#include <sqlite3.h>
+
+namespace kavenori {
+
+namespace {
+
+constexpr const char* kindText = "text";
+constexpr const char* kindBoolean = "boolean";
+
+class StatementReset {
+public:
+    explicit StatementReset(sqlite3_stmt* statement) : _statement(statement) {}
+    ~StatementReset() {
+        sqlite3_reset(_statement);
+        sqlite3_clear_bindings(_statement);
+    }
+    StatementReset(const StatementReset&) = delete;
+    StatementReset& operator=(const StatementReset&) = delete;
+
+private:
+    sqlite3_stmt* _statement;
+};
+
+} // namespace
+
+SqlitePreferencesStore::SqlitePreferencesStore(const QString& filePath) : _path(filePath) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+    try {
+        if (sqlite3_open_v2(filePath.toUtf8().constData(), &_db, flags, nullptr) != SQLITE_OK)
+            fail(QStringLiteral("cannot open"));
+        sqlite3_busy_timeout(_db, 5000);
+        execute("PRAGMA journal_mode=WAL");
+        execute("PRAGMA synchronous=FULL");
+        execute("CREATE TABLE IF NOT EXISTS preferences ("
+                " key TEXT PRIMARY KEY NOT NULL,"
+                " kind TEXT NOT NULL CHECK (kind IN ('text', 'boolean')),"
+                " value NOT NULL)");
+        _select = prepare("SELECT kind, value FROM preferences WHERE key = ?1");
+        _upsert = prepare("INSERT INTO preferences (key, kind, value) VALUES (?1, ?2, ?3)"
+                          " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind,"
+                          " value = excluded.value");
+        _delete = prepare("DELETE FROM preferences WHERE key = ?1");
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+SqlitePreferencesStore::~SqlitePreferencesStore() {
+    close();
+}
+
+void SqlitePreferencesStore::close() {
+    sqlite3_finalize(_select);
+    sqlite3_finalize(_upsert);
+    sqlite3_finalize(_delete);
+    sqlite3_close_v2(_db);
+    _select = _upsert = _delete = nullptr;
+    _db = nullptr;
+}
+
+std::optional<StoredValue> SqlitePreferencesStore::read(const QString& key) {
+    const QByteArray keyUtf8 = key.toUtf8();
+    StatementReset reset(_select);
+    sqlite3_bind_text(_select, 1, keyUtf8.constData(), int(keyUtf8.size()), SQLITE_STATIC);
+    const int step = sqlite3_step(_select);
+    if (step == SQLITE_DONE)
+        return std::nullopt;
+    if (step != SQLITE_ROW)
+        fail(QStringLiteral("cannot read %1").arg(key));
+    const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(_select, 0));
+    if (kind && qstrcmp(kind, kindBoolean) == 0)
+        return StoredValue::ofBoolean(sqlite3_column_int(_select, 1) != 0);
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(_select, 1));
+    return StoredValue::ofText(QByteArray(bytes, sqlite3_column_bytes(_select, 1)));
+}
+
+void SqlitePreferencesStore::apply(const QList<PreferenceChange>& changes) {
+    if (changes.isEmpty())
+        return;
+    execute("BEGIN IMMEDIATE");
+    try {
+        for (const PreferenceChange& change : changes) {
+            const QByteArray keyUtf8 = change.key.toUtf8();
+            sqlite3_stmt* statement = change.value ? _upsert : _delete;
+            StatementReset reset(statement);
+            sqlite3_bind_text(statement, 1, keyUtf8.constData(), int(keyUtf8.size()),
+                              SQLITE_STATIC);
+            if (change.value) {
+                const StoredValue& value = *change.value;
+                if (value.kind == StoredValue::Kind::Boolean) {
+                    sqlite3_bind_text(statement, 2, kindBoolean, -1, SQLITE_STATIC);
+                    sqlite3_bind_int(statement, 3, value.boolean ? 1 : 0);
+                } else {
+                    sqlite3_bind_text(statement, 2, kindText, -1, SQLITE_STATIC);
+                    sqlite3_bind_text64(statement, 3, value.text.constData(),
+                                        sqlite3_uint64(value.text.size()), SQLITE_STATIC,
+                                        SQLITE_UTF8);
+                }
+            }
+            if (sqlite3_step(statement) != SQLITE_DONE)
+                fail(QStringLiteral("cannot write %1").arg(change.key));
+        }
+        execute("COMMIT");
+    } catch (...) {
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void SqlitePreferencesStore::execute(const char* sql) {
+    if (sqlite3_exec(_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QString::fromUtf8(sql));
+}
+
+sqlite3_stmt* SqlitePreferencesStore::prepare(const char* sql) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+        SQLITE_OK)
+        fail(QString::fromUtf8(sql));
+    return statement;
+}
+
+void SqlitePreferencesStore::fail(const QString& what) {
+    const QString reason =
+        _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QStringLiteral("no memory");
+    throw StoreError(QStringLiteral("Preferences store %1: %2 (%3)").arg(_path, what, reason));
+}
+
+} // namespace kavenori

@@ -1,0 +1,130 @@
+#include "catalogue_panel.h"
+
+#include "catalogue_grid_model.h"
+#include "pos_colors.h"
+#include "pos_icon.h"
+#include "product_tile_delegate.h"
+#include "widgets_util.h"
+
+#include "app/pos_home_state.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kavenori {
+
+CataloguePanel::CataloguePanel(PosHomeState& state, QWidget* parent)
+    : QWidget(parent), _state(state) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(0);
+
+    auto* headingRow = new QHBoxLayout();
+    _heading = ui::label(QString(), 24, QFont::ExtraBold);
+    _count = ui::label(QString(), 14, QFont::Normal, QStringLiteral("#718096"));
+    headingRow->addWidget(_heading);
+    headingRow->addStretch();
+    headingRow->addWidget(_count);
+    layout->addLayout(headingRow);
+    layout->addSpacing(14);
+
+    _search = new QLineEdit(this);
+    _search->setObjectName(QStringLiteral("searchField"));
+    _search->addAction(PosIcon{KavenoriHeroicon::magnifyingGlass, 24, colors::greyText}.toIcon(),
+                       QLineEdit::LeadingPosition);
+    _clear = _search->addAction(PosIcon{KavenoriHeroicon::xMark, 24, colors::greyText}.toIcon(),
+                                QLineEdit::TrailingPosition);
+    connect(_clear, &QAction::triggered, this, [this] {
+        _search->clear();
+        _search->setFocus();
+    });
+    connect(_search, &QLineEdit::textChanged, this,
+            [this](const QString& text) { _state.setSearchText(text); });
+    layout->addWidget(_search);
+    layout->addSpacing(15);
+
+    _body = new QStackedWidget(this);
+    _grid = new QTableView(_body);
+    _grid->setObjectName(QStringLiteral("catalogueGrid"));
+    _model = new CatalogueGridModel(_state, _grid);
+    _grid->setModel(_model);
+    _grid->setItemDelegate(new ProductTileDelegate(_grid));
+    _grid->horizontalHeader()->hide();
+    _grid->verticalHeader()->hide();
+    _grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    _grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    _grid->setShowGrid(false);
+    _grid->setSelectionMode(QAbstractItemView::NoSelection);
+    _grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _grid->setFocusPolicy(Qt::NoFocus);
+    _grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _grid->setMouseTracking(true);
+    _grid->viewport()->installEventFilter(this);
+    _body->addWidget(_grid);
+
+    auto* empty = new QWidget(_body);
+    auto* emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->addStretch();
+    emptyLayout->addWidget(new PosIconView({KavenoriHeroicon::archiveBox, 48, colors::paleGrey}), 0,
+                           Qt::AlignHCenter);
+    _emptyText = ui::label(QString(), 14, QFont::DemiBold, QStringLiteral("#718096"));
+    _emptyText->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(_emptyText);
+    emptyLayout->addStretch();
+    _body->addWidget(empty);
+    layout->addWidget(_body, 1);
+}
+
+bool CataloguePanel::eventFilter(QObject* watched, QEvent* event) {
+    // The viewport follows every change of the window's width.
+    if (event->type() == QEvent::Resize && watched == _grid->viewport())
+        layoutGrid();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CataloguePanel::layoutGrid() {
+    const int columns = window()->width() >= threeColumnsMinWindowWidth ? 3 : 2;
+    _model->setColumns(columns);
+    const qreal tileWidth = qreal(_grid->viewport()->width()) / columns - ProductTileDelegate::gap;
+    const int rowHeight =
+        std::max(1, qRound(tileWidth / ProductTileDelegate::aspect) + ProductTileDelegate::gap);
+    _grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+    _grid->verticalScrollBar()->setSingleStep(rowHeight / 4);
+}
+
+void CataloguePanel::refresh() {
+    _heading->setText(_state.t(QStringLiteral("Nouvelle vente"), QStringLiteral("بيع جديد"),
+                               QStringLiteral("New sale")));
+    _search->setPlaceholderText(_state.t(QStringLiteral("Rechercher ou scanner un code-barres…"),
+                                         QStringLiteral("ابحث أو امسح الرمز الشريطي…"),
+                                         QStringLiteral("Search or scan a barcode…")));
+    _clear->setToolTip(_state.t(QStringLiteral("Effacer la recherche"), QStringLiteral("مسح البحث"),
+                                QStringLiteral("Clear search")));
+    _clear->setText(_clear->toolTip());
+    _emptyText->setText(_state.t(QStringLiteral("Aucun produit synchronisé."),
+                                 QStringLiteral("لم تتم مزامنة المنتجات."),
+                                 QStringLiteral("No synced products yet.")));
+    if (_search->text() != _state.searchText())
+        _search->setText(_state.searchText());
+
+    const QList<int>& shown = _state.filteredProducts();
+    _model->show(_state.products(), shown);
+    if (_language != _state.language()) {
+        _language = _state.language();
+        _model->refreshTexts();
+    }
+    _count->setText(
+        QString::number(shown.size()) + QLatin1Char(' ') +
+        _state.t(QStringLiteral("produits"), QStringLiteral("منتج"), QStringLiteral("products")));
+    _body->setCurrentIndex(shown.isEmpty() ? 1 : 0);
+}
+
+} // namespace kavenori

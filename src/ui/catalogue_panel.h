@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QTableView;
+
+namespace kavenori {
+
+class CatalogueGridModel;
+class PosHomeState;
+
+// The catalogue side of the selling view: heading with the count of shown
+// products, the search field and the grid of product tiles.
+class CataloguePanel : public QWidget {
+    Q_OBJECT
+public:
+    // Three columns of tiles from this window width, else two.
+    static constexpr int threeColumnsMinWindowWidth = 740;
+
+    explicit CataloguePanel(PosHomeState& state, QWidget* parent = nullptr);
+
+    void refresh();
+    QTableView* grid() const { return _grid; }
+    QLineEdit* searchField() const { return _search; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void layoutGrid();
+
+    PosHomeState& _state;
+    QLabel* _heading;
+    QLabel* _count;
+    QLineEdit* _search;
+    QAction* _clear;
+    QStackedWidget* _body;
+    QTableView* _grid;
+    CatalogueGridModel* _model;
+    QLabel* _emptyText;
+    QString _language;
+};
+
+} // namespace kavenori

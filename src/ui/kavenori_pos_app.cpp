@@ -1,0 +1,47 @@
+#include "kavenori_pos_app.h"
+
+#include "pos_home.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kavenori {
+
+KavenoriPosApp::KavenoriPosApp(QString apiBaseUrl, PosHomeServices services, QWidget* parent)
+    : QWidget(parent), _apiBaseUrl(std::move(apiBaseUrl)), _state(services.stores.preferences) {
+    setWindowTitle(QStringLiteral("Kavenori POS"));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/brand/logo-kavenori.png")));
+    resize(1280, 800);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _home = new PosHome(_apiBaseUrl, std::move(services), this);
+    layout->addWidget(_home);
+
+    connect(&_state, &KavenoriPosAppState::localeChanged, this, &KavenoriPosApp::applyLocale);
+    connect(_home, &PosHome::onLocaleChanged, &_state, &KavenoriPosAppState::_setLocale);
+    applyLocale(_state.locale());
+}
+
+void KavenoriPosApp::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_restoreStarted)
+        return;
+    _restoreStarted = true;
+    // The saved language is read after the first frame, never before it.
+    QTimer::singleShot(0, &_state, &KavenoriPosAppState::start);
+}
+
+void KavenoriPosApp::applyLocale(const QString& code) {
+    QApplication::removeTranslator(&_qtTranslations);
+    if (_qtTranslations.load(QLocale(code), QStringLiteral("qtbase"), QStringLiteral("_"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&_qtTranslations);
+    QLocale::setDefault(QLocale(code));
+    QApplication::setLayoutDirection(code == QStringLiteral("ar") ? Qt::RightToLeft
+                                                                  : Qt::LeftToRight);
+    _home->setLocale(code);
+}
+
+} // namespace kavenori

@@ -1,0 +1,71 @@
+#include "pos_home.h"
+
+#include "activation_view.h"
+#include "lock_view.h"
+#include "message_toast.h"
+#include "selling_view.h"
+#include "sign_in_view.h"
+
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace kavenori {
+
+PosHome::PosHome(QString apiBaseUrl, PosHomeServices services, QWidget* parent)
+    : QWidget(parent), _state(std::move(apiBaseUrl), std::move(services)) {
+    setObjectName(QStringLiteral("posScreen"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _views = new QStackedWidget(this);
+    _lock = new LockView(_state);
+    _signIn = new SignInView(_state);
+    _activation = new ActivationView(_state);
+    _selling = new SellingView(_state);
+    for (QWidget* view : {static_cast<QWidget*>(_lock), static_cast<QWidget*>(_signIn),
+                          static_cast<QWidget*>(_activation), static_cast<QWidget*>(_selling)})
+        _views->addWidget(view);
+    layout->addWidget(_views);
+    _toast = new MessageToast(_state.messages(), this);
+
+    connect(&_state, &PosHomeState::changed, this, &PosHome::refresh);
+    refresh();
+    _state.start();
+}
+
+PosHome::~PosHome() {
+    // The views refer to the state: they go first.
+    delete _toast;
+    delete _views;
+}
+
+void PosHome::setLocale(const QString& code) {
+    _state.setLanguage(code);
+}
+
+QWidget* PosHome::currentView() const {
+    return _views->currentWidget();
+}
+
+void PosHome::refresh() {
+    switch (_state.view()) {
+    case PosView::Lock:
+        _lock->refresh();
+        _views->setCurrentWidget(_lock);
+        break;
+    case PosView::SignIn:
+        _signIn->refresh();
+        _views->setCurrentWidget(_signIn);
+        break;
+    case PosView::Activation:
+        _activation->refresh();
+        _views->setCurrentWidget(_activation);
+        break;
+    case PosView::Selling:
+        _selling->refresh();
+        _views->setCurrentWidget(_selling);
+        break;
+    }
+}
+
+} // namespace kavenori

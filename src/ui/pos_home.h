@@ -1,0 +1,51 @@
+#pragma once
+
+#include "app/pos_home_state.h"
+
+#include <QWidget>
+
+class QStackedWidget;
+
+namespace kavenori {
+
+class ActivationView;
+class LockView;
+class MessageToast;
+class SellingView;
+class SignInView;
+
+// The register's one screen: shows the view its state calls for and the
+// floating messages over it.
+class PosHome : public QWidget {
+    Q_OBJECT
+public:
+    PosHome(QString apiBaseUrl, PosHomeServices services, QWidget* parent = nullptr);
+    ~PosHome() override;
+
+    PosHomeState& state() { return _state; }
+    // The language of the screen, as the application root sets it.
+    void setLocale(const QString& code);
+
+    QWidget* currentView() const;
+    LockView* lockView() const { return _lock; }
+    SignInView* signInView() const { return _signIn; }
+    ActivationView* activationView() const { return _activation; }
+    SellingView* sellingView() const { return _selling; }
+
+signals:
+    // The user picked a language on the screen.
+    void onLocaleChanged(const QString& code);
+
+private:
+    void refresh();
+
+    PosHomeState _state;
+    QStackedWidget* _views;
+    LockView* _lock;
+    SignInView* _signIn;
+    ActivationView* _activation;
+    SellingView* _selling;
+    MessageToast* _toast;
+};
+
+} // namespace kavenori

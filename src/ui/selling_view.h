@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QWidget>
+
+class QBoxLayout;
+class QFrame;
+
+namespace kavenori {
+
+class CartPanel;
+class CataloguePanel;
+class HeaderBar;
+class PosHomeState;
+class StorageWarning;
+
+// The body of the selling view: catalogue and cart side by side (7 : 4, a
+// 1-pixel divider between them) from 1000 pixels of width, stacked (6 : 5) below.
+class SellingBody : public QWidget {
+    Q_OBJECT
+public:
+    SellingBody(CataloguePanel* catalogue, CartPanel* cart, QWidget* parent = nullptr);
+    bool sideBySide() const { return _sideBySide; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(int width);
+
+    QBoxLayout* _layout;
+    QFrame* _divider;
+    bool _sideBySide = false;
+};
+
+// Header, storage warning and body.
+class SellingView : public QWidget {
+    Q_OBJECT
+public:
+    explicit SellingView(PosHomeState& state, QWidget* parent = nullptr);
+    void refresh();
+
+    CataloguePanel* catalogue() const { return _catalogue; }
+    CartPanel* cart() const { return _cart; }
+    SellingBody* body() const { return _body; }
+    StorageWarning* storageWarning() const { return _storageWarning; }
+
+private:
+    PosHomeState& _state;
+    HeaderBar* _header;
+    StorageWarning* _storageWarning;
+    CataloguePanel* _catalogue;
+    CartPanel* _cart;
+    SellingBody* _body;
+};
+
+} // namespace kavenori

@@ -1,0 +1,64 @@
+#include "widgets_util.h"
+
+#include "pos_button.h"
+
+#include <QFrame>
+#include <QPixmap>
+
+namespace kavenori::ui {
+
+QFont font(int pixelSize, QFont::Weight weight) {
+    QFont result = QFont();
+    result.setPixelSize(pixelSize);
+    result.setWeight(weight);
+    return result;
+}
+
+QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QString& colour,
+              QWidget* parent) {
+    auto* result = new QLabel(text, parent);
+    result->setFont(font(pixelSize, weight));
+    if (!colour.isEmpty())
+        result->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    return result;
+}
+
+void alignToStart(QLabel* label, Qt::LayoutDirection direction) {
+    const Qt::Alignment vertical = label->alignment() & Qt::AlignVertical_Mask;
+    label->setAlignment(vertical | Qt::AlignAbsolute |
+                        (direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+}
+
+QPushButton* button(const QString& kind, QWidget* parent) {
+    return new PosButton(kind, parent);
+}
+
+QFrame* card(QWidget* parent) {
+    auto* result = new QFrame(parent);
+    result->setProperty("card", true);
+    return result;
+}
+
+QLabel* logo(int width, int height, int fallbackPixelSize, QWidget* parent,
+             const QString& resource) {
+    auto* result = new QLabel(parent);
+    const QPixmap image(resource);
+    if (image.isNull()) {
+        result->setText(QStringLiteral("kavenori"));
+        result->setFont(font(fallbackPixelSize, QFont::ExtraBold));
+        result->setStyleSheet(QStringLiteral("color: #0B61AB;"));
+        return result;
+    }
+    const qreal ratio = result->devicePixelRatioF();
+    const QSize target =
+        width > 0 ? QSize(width, qRound(image.height() * qreal(width) / image.width()))
+                  : QSize(qRound(image.width() * qreal(height) / image.height()), height);
+    QPixmap scaled = image.scaled(target * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    result->setPixmap(scaled);
+    result->setFixedSize(target);
+    result->setAccessibleName(QStringLiteral("kavenori"));
+    return result;
+}
+
+} // namespace kavenori::ui

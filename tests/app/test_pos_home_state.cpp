@@ -1,0 +1,259 @@
+#include "support/catalogue_fixtures.h"
+#include "support/memory_stores.h"
+
+#include "app/pos_home_state.h"
+#include "core/http_error.h"
+#include "core/store_error.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kavenori;
+using namespace kavenori::testing;
+
+Q_DECLARE_METATYPE(kavenori::PosView)
+
+namespace {
+
+// What a register may hold when it starts.
+struct Seed {
+    bool identity = false;
+    bool token = false;
+    bool pin = false;
+    bool activated = false;
+};
+
+void seed(TestStores& stores, const Seed& what) {
+    if (what.identity)
+        stores.seedJson(QStringLiteral("pos_identity"), identityRecord(QStringLiteral("u-1")));
+    if (what.token)
+        stores.secure->values.insert(QStringLiteral("pos_access_token"), QStringLiteral("token"));
+    if (what.pin)
+        stores.secure->values.insert(QStringLiteral("pos_offline_pin_u-1"), QStringLiteral("1234"));
+    if (what.activated)
+        stores.seedBoolean(QStringLiteral("pos_activated"), true);
+    stores.seedJson(QStringLiteral("pos_catalogue"), smallCatalogue());
+    stores.seedJson(QStringLiteral("pos_branch"),
+                    QJsonObject{{QStringLiteral("uuid"), QStringLiteral("b-1")},
+                                {QStringLiteral("name"), QStringLiteral("Alger Centre")}});
+    stores.seedJson(QStringLiteral("pos_outbox"),
+                    QJsonArray{QJsonObject{{QStringLiteral("uuid"), QStringLiteral("op-1")}},
+                               QJsonObject{{QStringLiteral("uuid"), QStringLiteral("op-2")}}});
+}
+
+PosHomeServices servicesFor(TestStores& stores, bool persistent = true) {
+    return {stores.stores, [persistent]() -> QCoro::Task<bool> {
+                co_return persistent;
+            }};
+}
+
+} // namespace
+
+class TestPosHomeState : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsOnTheSignInViewInFrench() {
+        TestStores stores;
+        PosHomeState state(QStringLiteral("https://example.test/api/v1"), servicesFor(stores));
+        QCOMPARE(state.view(), PosView::SignIn);
+        QCOMPARE(state.language(), QStringLiteral("fr"));
+        state.start();
+        QSignalSpy changed(&state, &PosHomeState::changed);
+        QVERIFY(changed.wait());
+        QCOMPARE(state.view(), PosView::SignIn);
+        QCOMPARE(state.pendingCount(), 0);
+    }
+
+    void theViewRuleFollowsTheRestoredStores_data() {
+        QTest::addColumn<bool>("identity");
+        QTest::addColumn<bool>("token");
+        QTest::addColumn<bool>("pin");
+        QTest::addColumn<bool>("activated");
+        QTest::addColumn<PosView>("view");
+        QTest::newRow("identity but signed out")
+            << true << false << true << true << PosView::SignIn;
+        QTest::newRow("identity and PIN: locked") << true << true << true << true << PosView::Lock;
+        QTest::newRow("locked even before activation")
+            << true << true << true << false << PosView::Lock;
+        QTest::newRow("signed in, never activated")
+            << true << true << false << false << PosView::Activation;
+    }
+
+    void theViewRuleFollowsTheRestoredStores() {
+        QFETCH(bool, identity);
+        QFETCH(bool, token);
+        QFETCH(bool, pin);
+        QFETCH(bool, activated);
+        QFETCH(PosView, view);
+        TestStores stores;
+        seed(stores, {identity, token, pin, activated});
+        PosHomeState state(QStringLiteral("https://example.test/api/v1"), servicesFor(stores));
+        state.start();
+        QTRY_COMPARE(state.pendingCount(), 2);
+        QCOMPARE(state.view(), view);
+        QCOMPARE(state.products(), smallCatalogue());
+        QCOMPARE(state.branch()->value(QStringLiteral("name")).toString(),
+                 QStringLiteral("Alger Centre"));
+        QVERIFY(!state.register_().has_value());
+    }
+
+    void anActivatedRegisterAsksToKeepItsData_data() {
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("kept") << true;
+        QTest::newRow("may be cleared") << false;
+    }
+
+    void anActivatedRegisterAsksToKeepItsData() {
+        QFETCH(bool, answer);
+        TestStores stores;
+        seed(stores, {true, true, true, true});
+        PosHomeState state(QStringLiteral("https://example.test/api/v1"),
+                           servicesFor(stores, answer));
+        QVERIFY(!state.persistentStorage().has_value());
+        state.start();
+        QTRY_VERIFY(state.persistentStorage().has_value());
+        QCOMPARE(*state.persistentStorage(), answer);
+        QCOMPARE(state.storeUuid(), std::optional<QString>(QStringLiteral("s-1")));
+        QVERIFY(state.activated());
+    }
+
+    void anUnreadableOutboxIsKeptAsideAndTheRegisterStarts() {
+        TestStores stores;
+        seed(stores, {true, true, false, false});
+        stores.seedText(QStringLiteral("pos_outbox"), "[{\"uuid\":\"op-1\"");
+        PosHomeState state(QStringLiteral("https://example.test/api/v1"), servicesFor(stores));
+        state.start();
+        QTRY_COMPARE(state.view(), PosView::Activation);
+        QCOMPARE(state.pendingCount(), 0);
+        bool keptAside = false;
+        for (const auto& [key, value] : stores.preferencesBackend->values().asKeyValueRange())
+            keptAside |= key.startsWith(QStringLiteral("pos_outbox_unreadable_")) &&
+                         value.text == "[{\"uuid\":\"op-1\"";
+        QVERIFY(keptAside);
+    }
+
+    void theTimerTicksEveryTwentySecondsFromTheStart() {
+        TestStores stores;
+        PosHomeState state(QStringLiteral("https://example.test/api/v1"), servicesFor(stores));
+        QVERIFY(!state.syncTimer().isActive());
+        state.start();
+        QVERIFY(state.syncTimer().isActive());
+        QCOMPARE(state.syncTimer().interval(), 20000);
+        QVERIFY(!state.syncTimer().isSingleShot());
+    }
+
+    void readError_data() {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("server message") << QByteArray(R"({"message":"Identifiants invalides"})")
+                                        << QStringLiteral("Host requires authentication")
+                                        << QStringLiteral("Identifiants invalides");
+        QTest::newRow("message as a number")
+            << QByteArray(R"({"message":42})") << QString() << QStringLiteral("42");
+        QTest::newRow("null message: the client's description")
+            << QByteArray(R"({"message":null})") << QStringLiteral("Connection refused")
+            << QStringLiteral("Connection refused");
+        QTest::newRow("a page instead of JSON")
+            << QByteArray("<html>502</html>") << QStringLiteral("Bad gateway")
+            << QStringLiteral("Bad gateway");
+        QTest::newRow("nothing at all")
+            << QByteArray() << QString() << QStringLiteral("Erreur réseau");
+    }
+
+    void readError() {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, description);
+        QFETCH(QString, text);
+        QCOMPARE(PosHomeState::_readError(HttpError(std::nullopt, body, description)), text);
+    }
+
+    void readErrorOfOtherFailures() {
+        QCOMPARE(PosHomeState::_readError(
+                     std::runtime_error("Bad state: Ce compte ne possède aucune boutique.")),
+                 QStringLiteral("Ce compte ne possède aucune boutique."));
+        QCOMPARE(PosHomeState::_readError(StoreError(QStringLiteral("disque plein"))),
+                 QStringLiteral("disque plein"));
+    }
+
+    void roleRules_data() {
+        QTest::addColumn<QJsonValue>("memberships");
+        QTest::addColumn<bool>("canAdjustStock");
+        QTest::addColumn<bool>("canManageStore");
+        auto membership = [](const QString& store, const QJsonValue& role) {
+            return QJsonObject{{QStringLiteral("storeUuid"), store},
+                               {QStringLiteral("role"), role}};
+        };
+        QTest::newRow("no memberships") << QJsonValue(QJsonValue::Undefined) << true << true;
+        QTest::newRow("catalogue")
+            << QJsonValue(
+                   QJsonArray{membership(QStringLiteral("s-1"), QStringLiteral("catalogue"))})
+            << true << false;
+        QTest::newRow("settings") << QJsonValue(QJsonArray{membership(QStringLiteral("s-1"),
+                                                                      QStringLiteral("settings"))})
+                                  << true << true;
+        QTest::newRow("another store only")
+            << QJsonValue(QJsonArray{membership(QStringLiteral("s-2"), QStringLiteral("cashier"))})
+            << true << true;
+        QTest::newRow("any other role")
+            << QJsonValue(QJsonArray{membership(QStringLiteral("s-1"), QStringLiteral("cashier"))})
+            << false << false;
+        QTest::newRow("first match wins")
+            << QJsonValue(QJsonArray{membership(QStringLiteral("s-1"), QStringLiteral("catalogue")),
+                                     membership(QStringLiteral("s-1"), QStringLiteral("settings"))})
+            << true << false;
+        QTest::newRow("membership without role")
+            << QJsonValue(QJsonArray{membership(QStringLiteral("s-1"), QJsonValue::Null)}) << true
+            << true;
+    }
+
+    void roleRules() {
+        QFETCH(QJsonValue, memberships);
+        QFETCH(bool, canAdjustStock);
+        QFETCH(bool, canManageStore);
+        TestStores stores;
+        QJsonObject identity = identityRecord(QStringLiteral("u-1"), QStringLiteral("s-1"));
+        identity.remove(QStringLiteral("storeMemberships"));
+        if (!memberships.isUndefined())
+            identity.insert(QStringLiteral("storeMemberships"), memberships);
+        stores.seedJson(QStringLiteral("pos_identity"), identity);
+        stores.secure->values.insert(QStringLiteral("pos_access_token"), QStringLiteral("token"));
+        PosHomeState state(QStringLiteral("https://example.test/api/v1"), servicesFor(stores));
+        state.start();
+        QTRY_COMPARE(state.storeUuid(), std::optional<QString>(QStringLiteral("s-1")));
+        QCOMPARE(state._canAdjustStock(), canAdjustStock);
+        QCOMPARE(state._canManageStore(), canManageStore);
+    }
+
+    void messagesShowOneAtATime() {
+        TestStores stores;
+        PosHomeState state(QStringLiteral("https://example.test/api/v1"), servicesFor(stores));
+        QSignalSpy shown(&state.messages(), &MessageQueue::currentChanged);
+        state._message(QStringLiteral("Vente enregistrée sur cette caisse."));
+        state._message(QStringLiteral("Code incorrect."));
+        QCOMPARE(state.messages().current(),
+                 std::optional<QString>(QStringLiteral("Vente enregistrée sur cette caisse.")));
+        QCOMPARE(state.messages().waiting(), 1);
+        QVERIFY(shown.wait(MessageQueue::displayTime.count() + 2000));
+        QCOMPARE(state.messages().current(),
+                 std::optional<QString>(QStringLiteral("Code incorrect.")));
+        QVERIFY(shown.wait(MessageQueue::displayTime.count() + 2000));
+        QCOMPARE(state.messages().current(), std::nullopt);
+    }
+
+    void textsFollowTheLanguage() {
+        TestStores stores;
+        PosHomeState state(QStringLiteral("https://example.test/api/v1"), servicesFor(stores));
+        QSignalSpy changed(&state, &PosHomeState::changed);
+        state.setLanguage(QStringLiteral("ar"));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(state._rtl());
+        QCOMPARE(state._money(-1500), QStringLiteral("\u200E-1,500 DA"));
+        QCOMPARE(state._title(smallCatalogue().first().toObject()),
+                 QStringLiteral("قهوة مطحونة 250 غ"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPosHomeState)
+#include "test_pos_home_state.moc"

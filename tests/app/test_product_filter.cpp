@@ -1,0 +1,96 @@
+#include "app/product_search.h"
+
+#include <QJsonObject>
+#include <QTest>
+
+using namespace kavenori;
+
+namespace {
+
+// Products with odd shapes among ordinary ones: the filter must skip what is not
+// text and never fail.
+QJsonArray oddCatalogue() {
+    return QJsonArray{
+        QJsonObject{{QStringLiteral("uuid"), QStringLiteral("p0")},
+                    {QStringLiteral("sku"), QStringLiteral("CAF-250")},
+                    {QStringLiteral("titleFr"), QStringLiteral("Café moulu")},
+                    {QStringLiteral("titleAr"), QStringLiteral("قهوة مطحونة")}},
+        QJsonObject{{QStringLiteral("uuid"), QStringLiteral("p1")},
+                    {QStringLiteral("barcode"), 6130000000028.0},
+                    {QStringLiteral("title"), QStringLiteral("Thé vert")}},
+        QJsonValue(42),
+        QJsonArray{QStringLiteral("caf")},
+        QJsonObject{
+            {QStringLiteral("uuid"), QStringLiteral("p4")},
+            {QStringLiteral("sku"), QJsonValue::Null},
+            {QStringLiteral("titleEn"), QJsonObject{{QStringLiteral("x"), QStringLiteral("caf")}}},
+            {QStringLiteral("name"), QStringLiteral("Caffè name only")},
+            {QStringLiteral("variants"),
+             QJsonArray{QJsonObject{{QStringLiteral("sku"), QStringLiteral("CAF-VAR")}}}}},
+        QJsonObject{{QStringLiteral("uuid"), QStringLiteral("p5")},
+                    {QStringLiteral("sku"), QStringLiteral("AB")},
+                    {QStringLiteral("barcode"), QStringLiteral("CD")},
+                    {QStringLiteral("titleEn"), QStringLiteral("Coffee CAF blend")}},
+    };
+}
+
+} // namespace
+
+class TestProductFilter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void filter_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("empty shows everything in order")
+            << QString() << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("blank shows everything")
+            << QStringLiteral("   ") << QList<int>{0, 1, 2, 3, 4, 5};
+        QTest::newRow("capitals and spaces find a sku")
+            << QStringLiteral("  caf-2 ") << QList<int>{0};
+        QTest::newRow("part of a title, any case") << QStringLiteral("CAF") << QList<int>{0, 5};
+        QTest::newRow("arabic title") << QStringLiteral("مطحونة") << QList<int>{0};
+        QTest::newRow("title field") << QStringLiteral("thé") << QList<int>{1};
+        QTest::newRow("a number barcode is not searched")
+            << QStringLiteral("6130000000028") << QList<int>{};
+        QTest::newRow("name and variants are not searched")
+            << QStringLiteral("caffè") << QList<int>{};
+        QTest::newRow("variant sku is not searched") << QStringLiteral("caf-var") << QList<int>{};
+        QTest::newRow("no match across two fields") << QStringLiteral("bc") << QList<int>{};
+        QTest::newRow("no match") << QStringLiteral("zzz") << QList<int>{};
+    }
+
+    void filter() {
+        QFETCH(QString, text);
+        QFETCH(QList<int>, shown);
+        ProductFilter filter;
+        filter.setProducts(oddCatalogue());
+        QCOMPARE(filter.apply(text), shown);
+    }
+
+    void typingAndErasingGiveTheSameAnswersAsFreshQueries() {
+        ProductFilter typed;
+        typed.setProducts(oddCatalogue());
+        for (const QString& text :
+             {QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("caf"),
+              QStringLiteral("caf-"), QStringLiteral("caf"), QStringLiteral("c"),
+              QStringLiteral("co"), QString()}) {
+            ProductFilter fresh;
+            fresh.setProducts(oddCatalogue());
+            QCOMPARE(typed.apply(text), fresh.apply(text));
+        }
+    }
+
+    void aNewCatalogueIsSearchedAfresh() {
+        ProductFilter filter;
+        filter.setProducts(oddCatalogue());
+        QCOMPARE(filter.apply(QStringLiteral("thé")), QList<int>{1});
+        filter.setProducts(
+            QJsonArray{QJsonObject{{QStringLiteral("titleFr"), QStringLiteral("Thé noir")}}});
+        QCOMPARE(filter.apply(QStringLiteral("thé")), QList<int>{0});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProductFilter)
+#include "test_product_filter.moc"

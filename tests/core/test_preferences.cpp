@@ -1,0 +1,222 @@
+#include "support/memory_stores.h"
+
+#include "core/preferences.h"
+#include "core/sqlite_preferences_store.h"
+#include "core/store_error.h"
+#include "core/store_keys.h"
+#include "core/wait_for.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace kavenori;
+using namespace kavenori::testing;
+
+namespace {
+
+QJsonValue readNow(Preferences& prefs, const PreferenceKey& key) {
+    return waitForTask(prefs.read(key));
+}
+
+void writeNow(Preferences& prefs, const PreferenceKey& key, const QJsonValue& value) {
+    waitForTask(prefs.write(key, value));
+}
+
+// Appends one element the way the outbox does: read, change, write, with no
+// wait between the read and the write.
+QCoro::Task<> appendTo(Preferences& prefs, PreferenceKey key, QJsonValue element) {
+    QJsonArray list = (co_await prefs.read(key)).toArray();
+    list.append(element);
+    co_await prefs.write(key, list);
+}
+
+QList<QString> backupKeysOf(const TestStores& stores, const QString& key) {
+    QList<QString> found;
+    for (const QString& stored : stores.preferencesBackend->values().keys()) {
+        if (stored.startsWith(key + QStringLiteral("_unreadable_")))
+            found.append(stored);
+    }
+    return found;
+}
+
+} // namespace
+
+class TestPreferences : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sqliteStoreKeepsTextsAndBooleansAcrossReopening() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("preferences.sqlite"));
+        {
+            SqlitePreferencesStore store(path);
+            store.apply({{QStringLiteral("text"), StoredValue::ofText("é ق 1 000")},
+                         {QStringLiteral("flag"), StoredValue::ofBoolean(true)},
+                         {QStringLiteral("gone"), StoredValue::ofText("x")}});
+            store.apply({{QStringLiteral("gone"), std::nullopt}});
+        }
+        SqlitePreferencesStore reopened(path);
+        QCOMPARE(reopened.read(QStringLiteral("text")), StoredValue::ofText("é ق 1 000"));
+        QCOMPARE(reopened.read(QStringLiteral("flag")), StoredValue::ofBoolean(true));
+        QCOMPARE(reopened.read(QStringLiteral("gone")), std::nullopt);
+        QCOMPARE(reopened.read(QStringLiteral("never")), std::nullopt);
+    }
+
+    void sqliteStoreInAFolderThatCannotHoldItFailsClearly() {
+        QVERIFY_THROWS_EXCEPTION(
+            StoreError, SqlitePreferencesStore(QStringLiteral("/proc/none/preferences.sqlite")));
+    }
+
+    void preferencesRoundTripEveryForm() {
+        QTemporaryDir folder;
+        Preferences prefs(std::make_unique<SqlitePreferencesStore>(
+            folder.filePath(QStringLiteral("preferences.sqlite"))));
+        const QJsonArray outbox{QJsonObject{{QStringLiteral("uuid"), QStringLiteral("a")}}};
+        writeNow(prefs, keys::outbox, outbox);
+        writeNow(prefs, keys::branch, QJsonValue(QJsonValue::Null));
+        writeNow(prefs, keys::activated, true);
+        writeNow(prefs, keys::cursor, QStringLiteral("42"));
+        prefs.waitForWrites();
+
+        Preferences fresh(std::make_unique<SqlitePreferencesStore>(
+            folder.filePath(QStringLiteral("preferences.sqlite"))));
+        QCOMPARE(readNow(fresh, keys::outbox), QJsonValue(outbox));
+        QCOMPARE(readNow(fresh, keys::branch), QJsonValue(QJsonValue::Null));
+        QCOMPARE(readNow(fresh, keys::activated), QJsonValue(true));
+        QCOMPARE(readNow(fresh, keys::cursor), QJsonValue(QStringLiteral("42")));
+        QCOMPARE(readNow(fresh, keys::catalogue), QJsonValue(QJsonValue::Undefined));
+    }
+
+    void aReadSeesAWriteBeforeItIsDurable() {
+        TestStores stores;
+        Preferences& prefs = *stores.stores.preferences;
+        auto pending = prefs.write(keys::cursor, QStringLiteral("7"));
+        QCOMPARE(readNow(prefs, keys::cursor), QJsonValue(QStringLiteral("7")));
+        waitForTask(std::move(pending));
+        QCOMPARE(stores.stored(QStringLiteral("pos_cursor")), StoredValue::ofText("7"));
+    }
+
+    void interleavedReadChangeWritesLoseNothing() {
+        TestStores stores;
+        stores.seedJson(QStringLiteral("pos_outbox"), QJsonArray{1});
+        Preferences& prefs = *stores.stores.preferences;
+        // Both start before the first read has come back from the store.
+        auto first = appendTo(prefs, keys::outbox, 2);
+        auto second = appendTo(prefs, keys::outbox, 3);
+        waitForTask(std::move(first));
+        waitForTask(std::move(second));
+        QCOMPARE(stores.storedJson(QStringLiteral("pos_outbox")), QJsonValue(QJsonArray{1, 2, 3}));
+    }
+
+    void severalKeysAreWrittenInOneTransaction() {
+        TestStores stores;
+        Preferences& prefs = *stores.stores.preferences;
+        const qsizetype before = stores.preferencesBackend->applyCount();
+        QList<Preferences::Change> changes;
+        changes.append({keys::catalogue, QJsonArray{1}});
+        changes.append({keys::cursor, QStringLiteral("9")});
+        waitForTask(prefs.write(changes));
+        QCOMPARE(stores.preferencesBackend->applyCount(), before + 1);
+        QCOMPARE(stores.storedJson(QStringLiteral("pos_catalogue")), QJsonValue(QJsonArray{1}));
+        QCOMPARE(stores.stored(QStringLiteral("pos_cursor")), StoredValue::ofText("9"));
+    }
+
+    void writingTheSameValueAgainTouchesNothing() {
+        TestStores stores;
+        Preferences& prefs = *stores.stores.preferences;
+        writeNow(prefs, keys::catalogue, QJsonArray{1, 2});
+        const qsizetype before = stores.preferencesBackend->applyCount();
+        writeNow(prefs, keys::catalogue, QJsonArray{1, 2});
+        QCOMPARE(stores.preferencesBackend->applyCount(), before);
+    }
+
+    void undecodableValuesAreKeptAsideAndReadAsAbsent_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<bool>("rawIsBoolean");
+        QTest::newRow("outbox not JSON")
+            << QStringLiteral("pos_outbox") << QByteArray("[{\"uuid\":") << false;
+        QTest::newRow("outbox an object")
+            << QStringLiteral("pos_outbox") << QByteArray("{\"a\":1}") << false;
+        QTest::newRow("identity a list")
+            << QStringLiteral("pos_identity") << QByteArray("[1]") << false;
+        QTest::newRow("branch a number")
+            << QStringLiteral("pos_branch") << QByteArray("12") << false;
+        QTest::newRow("activation stored as text")
+            << QStringLiteral("pos_activated") << QByteArray("yes") << false;
+        QTest::newRow("catalogue stored as boolean")
+            << QStringLiteral("pos_catalogue") << QByteArray() << true;
+    }
+
+    void undecodableValuesAreKeptAsideAndReadAsAbsent() {
+        QFETCH(QString, key);
+        QFETCH(QByteArray, raw);
+        QFETCH(bool, rawIsBoolean);
+        const QList<PreferenceKey> all{keys::outbox, keys::identity, keys::branch, keys::activated,
+                                       keys::catalogue};
+        const PreferenceKey preferenceKey = *std::find_if(
+            all.begin(), all.end(), [&](const PreferenceKey& k) { return k.name == key; });
+
+        TestStores stores;
+        const StoredValue broken =
+            rawIsBoolean ? StoredValue::ofBoolean(true) : StoredValue::ofText(raw);
+        stores.preferencesBackend->apply({{key, broken}});
+        Preferences& prefs = *stores.stores.preferences;
+
+        QCOMPARE(readNow(prefs, preferenceKey), QJsonValue(QJsonValue::Undefined));
+        const QList<QString> backups = backupKeysOf(stores, key);
+        QCOMPARE(backups.size(), 1);
+        QCOMPARE(stores.stored(backups.first()), broken);
+
+        // Carrying on with the default and writing the key keeps the copy.
+        writeNow(prefs, preferenceKey,
+                 preferenceKey.form == StoredForm::Boolean     ? QJsonValue(true)
+                 : preferenceKey.form == StoredForm::JsonArray ? QJsonValue(QJsonArray{})
+                                                               : QJsonValue(QJsonObject{}));
+        QCOMPARE(backupKeysOf(stores, key).size(), 1);
+        QCOMPARE(stores.stored(backups.first()), broken);
+    }
+
+    void overwritingAnUnreadUndecodableValueKeepsItAside() {
+        TestStores stores;
+        stores.seedText(QStringLiteral("pos_outbox"), "not json");
+        writeNow(*stores.stores.preferences, keys::outbox, QJsonArray{});
+        const QList<QString> backups = backupKeysOf(stores, QStringLiteral("pos_outbox"));
+        QCOMPARE(backups.size(), 1);
+        QCOMPARE(stores.stored(backups.first()), StoredValue::ofText("not json"));
+        QCOMPARE(stores.storedJson(QStringLiteral("pos_outbox")), QJsonValue(QJsonArray{}));
+    }
+
+    void aFailedWriteIsReportedAndForgotten() {
+        TestStores stores;
+        Preferences& prefs = *stores.stores.preferences;
+        writeNow(prefs, keys::outbox, QJsonArray{1});
+
+        stores.preferencesBackend->failNextApplies(1);
+        QVERIFY_THROWS_EXCEPTION(StoreError, writeNow(prefs, keys::outbox, QJsonArray{1, 2}));
+
+        // Memory dropped the change that never reached the store.
+        QCOMPARE(readNow(prefs, keys::outbox), QJsonValue(QJsonArray{1}));
+        writeNow(prefs, keys::outbox, QJsonArray{1, 3});
+        QCOMPARE(stores.storedJson(QStringLiteral("pos_outbox")), QJsonValue(QJsonArray{1, 3}));
+    }
+
+    void writesQueuedBehindAFailedOneFailToo() {
+        TestStores stores;
+        Preferences& prefs = *stores.stores.preferences;
+        writeNow(prefs, keys::outbox, QJsonArray{1});
+        stores.preferencesBackend->failNextApplies(1);
+        auto failing = prefs.write(keys::outbox, QJsonArray{1, 2});
+        // Built on the failed change: must not land on its own.
+        auto following = appendTo(prefs, keys::outbox, 3);
+        QVERIFY_THROWS_EXCEPTION(StoreError, waitForTask(std::move(failing)));
+        QVERIFY_THROWS_EXCEPTION(StoreError, waitForTask(std::move(following)));
+        QCOMPARE(stores.storedJson(QStringLiteral("pos_outbox")), QJsonValue(QJsonArray{1}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPreferences)
+#include "test_preferences.moc"

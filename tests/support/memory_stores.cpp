@@ -1,0 +1,136 @@
+#include "memory_stores.h"
+
+#include "core/store_error.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+
+namespace kavenori::testing {
+
+std::optional<StoredValue> MemoryPreferencesStore::read(const QString& key) {
+    QMutexLocker lock(&_mutex);
+    if (_failing)
+        throw StoreError(QStringLiteral("memory store: read failed"));
+    const auto found = _values.constFind(key);
+    if (found == _values.cend())
+        return std::nullopt;
+    return *found;
+}
+
+void MemoryPreferencesStore::apply(const QList<PreferenceChange>& changes) {
+    QMutexLocker lock(&_mutex);
+    if (_failing || _appliesToFail > 0) {
+        _appliesToFail = std::max(0, _appliesToFail - 1);
+        throw StoreError(QStringLiteral("memory store: write failed"));
+    }
+    ++_applyCount;
+    for (const PreferenceChange& change : changes) {
+        if (change.value)
+            _values.insert(change.key, *change.value);
+        else
+            _values.remove(change.key);
+    }
+}
+
+void MemoryPreferencesStore::setFailing(bool failing) {
+    QMutexLocker lock(&_mutex);
+    _failing = failing;
+}
+
+void MemoryPreferencesStore::failNextApplies(int count) {
+    QMutexLocker lock(&_mutex);
+    _appliesToFail = count;
+}
+
+QHash<QString, StoredValue> MemoryPreferencesStore::values() const {
+    QMutexLocker lock(&_mutex);
+    return _values;
+}
+
+QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key) {
+    if (failing)
+        throw StoreError(QStringLiteral("memory secure store: read failed"));
+    const auto found = values.constFind(key);
+    if (found == values.cend())
+        co_return std::nullopt;
+    co_return *found;
+}
+
+QCoro::Task<> MemorySecureStore::write(QString key, std::optional<QString> value) {
+    if (failing)
+        throw StoreError(QStringLiteral("memory secure store: write failed"));
+    if (value)
+        values.insert(key, *value);
+    else
+        values.remove(key);
+    co_return;
+}
+
+namespace {
+
+// Shares the backend with the test while Preferences owns its own handle.
+class SharedBackend final : public PreferencesStore {
+public:
+    explicit SharedBackend(std::shared_ptr<MemoryPreferencesStore> backend)
+        : _backend(std::move(backend)) {}
+    std::optional<StoredValue> read(const QString& key) override { return _backend->read(key); }
+    void apply(const QList<PreferenceChange>& changes) override { _backend->apply(changes); }
+
+private:
+    std::shared_ptr<MemoryPreferencesStore> _backend;
+};
+
+} // namespace
+
+TestStores::TestStores()
+    : preferencesBackend(std::make_shared<MemoryPreferencesStore>()),
+      secure(std::make_shared<MemorySecureStore>()) {
+    stores.preferences =
+        std::make_shared<Preferences>(std::make_unique<SharedBackend>(preferencesBackend));
+    stores.secure = secure;
+}
+
+void TestStores::seedText(const QString& key, const QByteArray& utf8) {
+    preferencesBackend->apply({{key, StoredValue::ofText(utf8)}});
+}
+
+void TestStores::seedBoolean(const QString& key, bool value) {
+    preferencesBackend->apply({{key, StoredValue::ofBoolean(value)}});
+}
+
+void TestStores::seedJson(const QString& key, const QJsonValue& value) {
+    QByteArray text = "null";
+    if (value.isArray())
+        text = QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    else if (value.isObject())
+        text = QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    seedText(key, text);
+}
+
+std::optional<StoredValue> TestStores::stored(const QString& key) const {
+    const QHash<QString, StoredValue> values = preferencesBackend->values();
+    const auto found = values.constFind(key);
+    if (found == values.cend())
+        return std::nullopt;
+    return *found;
+}
+
+QJsonValue TestStores::storedJson(const QString& key) const {
+    const std::optional<StoredValue> value = stored(key);
+    if (!value)
+        return QJsonValue(QJsonValue::Undefined);
+    if (value->kind == StoredValue::Kind::Boolean)
+        return value->boolean;
+    if (value->text == "null")
+        return QJsonValue(QJsonValue::Null);
+    const QJsonDocument document = QJsonDocument::fromJson(value->text);
+    if (document.isArray())
+        return document.array();
+    if (document.isObject())
+        return document.object();
+    return QString::fromUtf8(value->text);
+}
+
+} // namespace kavenori::testing

@@ -1,0 +1,64 @@
+#pragma once
+
+// In-memory twins of the two stores, for tests.
+
+#include "core/local_stores.h"
+#include "core/preferences_store.h"
+#include "core/secure_store.h"
+
+#include <QHash>
+#include <QJsonValue>
+#include <QMutex>
+
+#include <memory>
+
+namespace kavenori::testing {
+
+class MemoryPreferencesStore final : public PreferencesStore {
+public:
+    std::optional<StoredValue> read(const QString& key) override;
+    void apply(const QList<PreferenceChange>& changes) override;
+
+    // Makes every later read or apply fail (a broken disk).
+    void setFailing(bool failing);
+    // Makes the next `count` applies fail.
+    void failNextApplies(int count);
+    QHash<QString, StoredValue> values() const;
+    qsizetype applyCount() const { return _applyCount; }
+
+private:
+    mutable QMutex _mutex;
+    QHash<QString, StoredValue> _values;
+    bool _failing = false;
+    int _appliesToFail = 0;
+    qsizetype _applyCount = 0;
+};
+
+class MemorySecureStore final : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, std::optional<QString> value) override;
+
+    QHash<QString, QString> values;
+    bool failing = false;
+};
+
+// Stores for one test, with direct access to what they hold.
+struct TestStores {
+    std::shared_ptr<MemoryPreferencesStore> preferencesBackend; // owned by `stores`
+    std::shared_ptr<MemorySecureStore> secure;
+    LocalStores stores;
+
+    TestStores();
+
+    // Puts a value in the preferences store as if written earlier (bypassing memory).
+    void seedText(const QString& key, const QByteArray& utf8);
+    void seedBoolean(const QString& key, bool value);
+    void seedJson(const QString& key, const QJsonValue& value);
+    // The stored value of a key, read straight from the backend.
+    std::optional<StoredValue> stored(const QString& key) const;
+    // The stored JSON of a key, undefined when absent.
+    QJsonValue storedJson(const QString& key) const;
+};
+
+} // namespace kavenori::testing
