@@ -51,18 +51,20 @@ QList<int> ProductSearchIndex::matching(const QString& query) const {
     if (query.contains(separator))
         return all;
     const QStringMatcher matcher(query);
+    const int count = int(_starts.size());
+    int product = 0;
     qsizetype from = 0;
-    while (true) {
+    while (product < count) {
         const qsizetype found = matcher.indexIn(_texts, from);
         if (found < 0)
             break;
-        // The product that holds the match: the last one starting at or before it.
-        const auto next = std::upper_bound(_starts.cbegin(), _starts.cend(), int(found));
-        const int product = int(next - _starts.cbegin()) - 1;
+        // Matches come in order: walk forward to the product that holds this one.
+        while (product + 1 < count && _starts.at(product + 1) <= found)
+            ++product;
         all.append(product);
-        if (next == _starts.cend())
-            break;
-        from = *next; // one match is enough: go on with the next product
+        ++product; // one match is enough: go on with the next product
+        if (product < count)
+            from = _starts.at(product);
     }
     return all;
 }

@@ -81,6 +81,14 @@ QJsonArray generatedCatalogue(int n) {
             {QStringLiteral("stockQuantity"), int(random.bounded(200)) - 5},
             {QStringLiteral("productType"), QStringLiteral("simple")},
             {QStringLiteral("category"), QStringLiteral("Rayon %1").arg(noun)},
+            {QStringLiteral("brand"), QStringLiteral("Maison Tassili")},
+            {QStringLiteral("unit"), QStringLiteral("piece")},
+            {QStringLiteral("taxRate"), 19},
+            {QStringLiteral("descriptionFr"),
+             QStringLiteral("Article de qualité, fabriqué en Algérie. Référence %1.").arg(number)},
+            {QStringLiteral("imageUrl"),
+             QStringLiteral("https://cdn.example.com/products/%1/main.jpg").arg(number)},
+            {QStringLiteral("createdAt"), QStringLiteral("2026-06-01T08:30:00.000Z")},
             {QStringLiteral("updatedAt"), QStringLiteral("2026-12-01T08:30:00.000Z")},
         };
         if (i % 10 == 0) {

@@ -1,0 +1,13 @@
+// A bare Qt window started the way the register starts: the baseline for the
+// register's start-up and memory figures.
+
+#include <QApplication>
+#include <QLabel>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QLabel window(QStringLiteral("Kavenori POS"));
+    window.resize(1280, 800);
+    window.show();
+    return QApplication::exec();
+}

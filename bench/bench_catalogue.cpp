@@ -1,0 +1,188 @@
+// Catalogue figures with 100,000 generated products (about 500 bytes each):
+// restore of the cached catalogue, one filter keystroke with the grid model
+// updated, and a 1 MB preferences write, each against a raw baseline.
+
+#include "bench_util.h"
+
+#include "support/catalogue_fixtures.h"
+
+#include "app/pos_home_state.h"
+#include "core/pos_repository.h"
+#include "core/preferences.h"
+#include "core/sqlite_preferences_store.h"
+#include "core/store_keys.h"
+#include "core/wait_for.h"
+#include "support/memory_stores.h"
+#include "ui/catalogue_grid_model.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string_view>
+
+using namespace kavenori;
+using namespace kavenori::bench;
+
+namespace {
+
+constexpr int productCount = 100000;
+
+// One durable insert of the bytes, as the preferences store's own settings make it.
+double rawSqliteInsertMs(const QString& path, const QByteArray& bytes, int runs) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                 "CREATE TABLE IF NOT EXISTS raw (key TEXT PRIMARY KEY, value)",
+                 nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO raw (key, value) VALUES ('k', ?1)", -1, &insert,
+                       nullptr);
+    const double ms = medianMs(runs, [&] {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_bind_text64(insert, 1, bytes.constData(), sqlite3_uint64(bytes.size()),
+                            SQLITE_STATIC, SQLITE_UTF8);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    sqlite3_finalize(insert);
+    sqlite3_close(db);
+    return ms;
+}
+
+void restoreOfTheCachedCatalogue(const QTemporaryDir& folder, const QJsonArray& catalogue,
+                                 const QByteArray& bytes) {
+    const QString path = folder.filePath(QStringLiteral("restore.sqlite"));
+    {
+        Preferences prefs(std::make_unique<SqlitePreferencesStore>(path));
+        waitForTask(prefs.write(keys::catalogue, catalogue));
+    }
+    // Both run on a worker thread, as the store decodes, and take turns so that
+    // neither finds memory the other left warm.
+    auto secure = std::make_shared<testing::MemorySecureStore>();
+    std::vector<double> restores, parses;
+    for (int round = 0; round < 5; ++round) {
+        restores.push_back(medianMs(1, [&] {
+            auto prefs =
+                std::make_shared<Preferences>(std::make_unique<SqlitePreferencesStore>(path));
+            PosRepository repo(QStringLiteral("https://localhost/api/v1"), {prefs, secure});
+            const QJsonObject cached = waitForTask(repo.cachedBootstrap());
+            if (cached.value(QStringLiteral("products")).toArray().size() != productCount)
+                std::abort();
+        }));
+        parses.push_back(medianMs(1, [&] {
+            QThreadPool worker;
+            worker.setMaxThreadCount(1);
+            const auto parsed = QtConcurrent::run(
+                &worker, [&bytes] { return QJsonDocument::fromJson(bytes).array().size(); });
+            if (parsed.result() != productCount)
+                std::abort();
+        }));
+    }
+    std::sort(restores.begin(), restores.end());
+    std::sort(parses.begin(), parses.end());
+    const double restore = restores[2];
+    const double parse = parses[2];
+    report("restore of the cached catalogue", restore, "raw JSON parse (worker)", parse);
+}
+
+// The lower-cased searched texts as one UTF-8 buffer, for the plain-scan baseline.
+QByteArray lowerCasedSearchBytes(const QJsonArray& catalogue) {
+    QByteArray all;
+    for (const QJsonValue& value : catalogue) {
+        const QJsonObject product = value.toObject();
+        for (const char* field : {"sku", "barcode", "title", "titleFr", "titleAr", "titleEn"}) {
+            const QJsonValue text = product.value(QLatin1String(field));
+            if (text.isString())
+                all += text.toString().toLower().toUtf8() + '\x01';
+        }
+        all += '\x01';
+    }
+    return all;
+}
+
+void filterKeystroke(const QJsonArray& catalogue) {
+    testing::TestStores stores;
+    PosHomeState state(QStringLiteral("https://localhost/api/v1"),
+                       {stores.stores, []() -> QCoro::Task<bool> {
+                            co_return true;
+                        }});
+    CatalogueGridModel model(state);
+    ProductFilter filter;
+    filter.setProducts(catalogue);
+    filter.apply(QStringLiteral("x")); // the index is built once per catalogue, off the keystroke
+    const QByteArray bytes = lowerCasedSearchBytes(catalogue);
+
+    struct Case {
+        const char* name;
+        QString before;
+        QString typed;
+    };
+    const Case cases[] = {
+        {"keystroke: first letter (every product scanned)", QString(), QStringLiteral("m")},
+        {"keystroke: rare text (every product scanned)", QString(), QStringLiteral("000123")},
+        {"keystroke: narrowing 'modè' to 'modèl'", QStringLiteral("modè"), QStringLiteral("modèl")},
+        {"keystroke: arabic 'طراز 0999'", QString(), QStringLiteral("طراز 0999")},
+    };
+    for (const Case& c : cases) {
+        const double keystroke = medianMs(
+            21, [&] { model.show(catalogue, filter.apply(c.typed)); },
+            [&] { model.show(catalogue, filter.apply(c.before)); });
+        const QByteArray needle = c.typed.toLower().toUtf8();
+        volatile int sink = 0;
+        const double scan = medianMs(21, [&] {
+            int found = 0;
+            const std::string_view haystack(bytes.constData(), size_t(bytes.size()));
+            for (size_t at = haystack.find(needle.constData(), 0, size_t(needle.size()));
+                 at != std::string_view::npos;
+                 at = haystack.find(needle.constData(), at + 1, size_t(needle.size())))
+                ++found;
+            sink = found;
+        });
+        report(c.name, keystroke, "plain scan of lower-cased bytes", scan);
+    }
+}
+
+void oneMegabyteWrite(const QTemporaryDir& folder) {
+    QJsonArray value;
+    QByteArray encoded;
+    for (int i = 0; encoded.size() < 1000000; ++i) {
+        value.append(QStringLiteral("operation %1 ").arg(i).repeated(8));
+        if (i % 500 == 0)
+            encoded = QJsonDocument(value).toJson(QJsonDocument::Compact);
+    }
+    encoded = QJsonDocument(value).toJson(QJsonDocument::Compact);
+    Preferences prefs(
+        std::make_unique<SqlitePreferencesStore>(folder.filePath(QStringLiteral("write.sqlite"))));
+    int round = 0;
+    const double write = medianMs(15, [&] {
+        QJsonArray changed = value;
+        changed.append(++round); // a new value each time: equal values are not written again
+        waitForTask(prefs.write(keys::outbox, changed));
+    });
+    const double raw =
+        rawSqliteInsertMs(folder.filePath(QStringLiteral("raw.sqlite")), encoded, 15);
+    report("1 MB preferences write (encode + durable write)", write, "raw SQLite insert", raw);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QTemporaryDir folder;
+    const QJsonArray catalogue = testing::generatedCatalogue(productCount);
+    const QByteArray bytes = QJsonDocument(catalogue).toJson(QJsonDocument::Compact);
+    std::printf("catalogue: %d products, %.1f MB of JSON (%.0f bytes each)\n", productCount,
+                bytes.size() / 1e6, double(bytes.size()) / productCount);
+    restoreOfTheCachedCatalogue(folder, catalogue, bytes);
+    filterKeystroke(catalogue);
+    oneMegabyteWrite(folder);
+    return 0;
+}

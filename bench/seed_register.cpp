@@ -1,0 +1,54 @@
+// Fills a register's data folder with N generated products, an activated
+// identity and a branch: bench_seed_register DATA_FOLDER N
+// The access token goes to the secure store of that folder, so run it in the
+// same keychain session as the register it prepares.
+
+#include "support/catalogue_fixtures.h"
+
+#include "core/desktop_stores.h"
+#include "core/store_keys.h"
+#include "core/wait_for.h"
+
+#include <QCoreApplication>
+#include <QJsonObject>
+
+#include <cstdio>
+
+using namespace kavenori;
+
+namespace {
+
+QCoro::Task<> seed(LocalStores stores, int count) {
+    QList<Preferences::Change> changes;
+    changes.append({keys::catalogue, testing::generatedCatalogue(count)});
+    changes.append({keys::identity, testing::identityRecord()});
+    changes.append(
+        {keys::branch, QJsonObject{{QStringLiteral("uuid"), QStringLiteral("b-1")},
+                                   {QStringLiteral("name"), QStringLiteral("Alger Centre")}}});
+    changes.append(
+        {keys::register_, QJsonObject{{QStringLiteral("uuid"), QStringLiteral("r-1")},
+                                      {QStringLiteral("name"), QStringLiteral("Caisse 1")}}});
+    changes.append({keys::activated, true});
+    co_await stores.preferences->write(changes);
+    co_await stores.secure->write(keys::accessToken, QStringLiteral("bench-token"));
+    co_await stores.secure->write(keys::offlinePin(QStringLiteral("u-1")), QStringLiteral("1234"));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s DATA_FOLDER PRODUCTS\n", argv[0]);
+        return 2;
+    }
+    DesktopStores desktop = openDesktopStores(QString::fromLocal8Bit(argv[1]));
+    try {
+        waitForTask(seed(desktop.stores, QByteArray(argv[2]).toInt()));
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "%s\n", failure.what());
+        return 1;
+    }
+    desktop.stores.preferences->waitForWrites();
+    return 0;
+}
