@@ -71,9 +71,18 @@ QString devMarkerPath(const QString& executablePath) {
 #endif
 }
 
+namespace {
+
+// Tests on a worker thread whether a file exists. (Kept out of the coroutine:
+// GCC 12 miscompiles capturing lambdas in coroutine bodies.)
+QFuture<bool> fileExists(const QString& path) {
+    return QtConcurrent::run([path] { return QFileInfo::exists(path); });
+}
+
+} // namespace
+
 QCoro::Task<QString> apiBaseUrlForExecutable(QString executablePath) {
-    const QString marker = devMarkerPath(executablePath);
-    const bool exists = co_await QtConcurrent::run([marker] { return QFileInfo::exists(marker); });
+    const bool exists = co_await fileExists(devMarkerPath(executablePath));
     co_return exists ? developmentApiBaseUrl() : productionApiBaseUrl();
 }
 
