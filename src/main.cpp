@@ -3,6 +3,7 @@
 #include "core/api_base_url.h"
 #include "core/desktop_stores.h"
 #include "core/persistent_storage.h"
+#include "core/tls_trust.h"
 #include "core/wait_for.h"
 #include "ui/kavenori_pos_app.h"
 #include "ui/pos_icon.h"
@@ -11,11 +12,21 @@
 #include <QApplication>
 #include <QCoroTask>
 
+#include <cstdio>
+
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kavenori-pos"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kavenori POS"));
 
+    // A back office with a certificate of its own (the local demo) is trusted by
+    // adding its authority, before the first request; nothing is ever left unverified.
+    if (const QByteArray authorities = qgetenv(kavenori::extraCertificateAuthoritiesVariable);
+        !authorities.isEmpty()) {
+        if (const auto problem =
+                kavenori::trustCertificateAuthorities(QString::fromLocal8Bit(authorities)))
+            std::fprintf(stderr, "kavenori-pos: %s\n", qPrintable(*problem));
+    }
     kavenori::DesktopStores desktop = kavenori::openDesktopStores();
     kavenori::applyPosTheme(application);
     kavenori::installIconAccessibility();

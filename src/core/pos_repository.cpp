@@ -9,6 +9,8 @@ PosRepository::PosRepository(QString apiBaseUrl, LocalStores stores, QObject* pa
     : QObject(parent), _apiBaseUrl(std::move(apiBaseUrl)), _secureStorage(std::move(stores.secure)),
       _prefs(std::move(stores.preferences)) {}
 
+PosRepository::~PosRepository() = default;
+
 QCoro::Task<std::optional<QJsonObject>> PosRepository::restore() {
     const std::optional<QString> token = co_await _secureStorage->read(keys::accessToken);
     if (!token)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "http_client.h"
 #include "local_stores.h"
+#include "shared_task.h"
 
 #include <QCoroTask>
 #include <QJsonArray>
@@ -13,12 +15,26 @@
 namespace kavenori {
 
 // The register's one gateway to the back office and to its local stores.
+// Whoever awaits one of its operations holds it in a shared_ptr until the wait ends.
 class PosRepository : public QObject {
     Q_OBJECT
 public:
+    static constexpr std::chrono::seconds connectTimeout{8};
+    static constexpr std::chrono::seconds receiveTimeout{15};
+
     PosRepository(QString apiBaseUrl, LocalStores stores, QObject* parent = nullptr);
+    ~PosRepository() override;
 
     const QString& apiBaseUrl() const { return _apiBaseUrl; }
+
+    // Signs in: stores both tokens and the identity, then gives the identity.
+    // Fails with the client's HttpError; nothing is stored then.
+    QCoro::Task<QJsonObject> login(QString email, QString password);
+    // Signs out: tells the server when a refresh token is stored (its failure is
+    // ignored), then forgets both tokens and the identity. Never fails offline.
+    QCoro::Task<> logout();
+    // Keeps the offline PIN of the signed-in user.
+    QCoro::Task<> savePin(QString pin);
 
     // The signed-in identity; none while no access token is stored. A stored
     // token without an identity gives the empty record.
@@ -33,10 +49,25 @@ public:
     // The outbox, oldest first.
     QCoro::Task<QJsonArray> pendingOperations();
 
+protected:
+    // Sends a request to the back office with the stored bearer token; a 401 is
+    // answered by one token renewal shared by every request that meets it, and
+    // the request is sent once more with the new token.
+    QCoro::Task<HttpResponse> _send(HttpRequest request);
+
 private:
+    HttpClient& _http();
+    QCoro::Task<std::optional<QString>> _refreshAccessToken();
+    QCoro::Task<HttpResponse> _sendAfterRenewal(HttpRequest request);
+
     QString _apiBaseUrl;
     std::shared_ptr<SecureStore> _secureStorage;
     std::shared_ptr<Preferences> _prefs;
+    std::optional<SharedTask<std::optional<QString>>> _refreshing;
+    std::unique_ptr<HttpClient> _httpClient;
 };
+
+// The `data` member of a back-office answer (undefined when missing).
+QJsonValue payloadOf(const HttpResponse& response);
 
 } // namespace kavenori

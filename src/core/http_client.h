@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+class QNetworkAccessManager;
+
+namespace kavenori {
+
+using HttpHeader = std::pair<QByteArray, QByteArray>;
+
+struct HttpRequest {
+    QByteArray method = "GET";
+    // Appended to the base URL as it stands; may carry its own query text.
+    QString path;
+    // Added to the URL's query, encoded.
+    QList<std::pair<QString, QString>> query;
+    // Sent as JSON when present.
+    std::optional<QJsonObject> body;
+    QList<HttpHeader> headers;
+    // Set on the second attempt after a token renewal: never renewed again.
+    bool posRetried = false;
+
+    void setHeader(const QByteArray& name, const QByteArray& value);
+};
+
+struct HttpResponse {
+    int status = 0;
+    QByteArray body;
+
+    // The answer's JSON object, or an empty one when the body is not one.
+    QJsonObject json() const;
+};
+
+// A JSON-over-HTTP client with a base URL, time-outs and default headers.
+// Every answer with a status other than 2xx, and every failure without an
+// answer, throws HttpError. Certificates are always verified.
+class HttpClient : public QObject {
+    Q_OBJECT
+public:
+    struct Options {
+        // Time allowed to connect and send the request.
+        std::optional<std::chrono::milliseconds> connectTimeout;
+        // Time allowed without receiving anything once the request is sent.
+        std::optional<std::chrono::milliseconds> receiveTimeout;
+        QList<HttpHeader> defaultHeaders;
+    };
+
+    HttpClient(QString baseUrl, Options options, QObject* parent = nullptr);
+    ~HttpClient() override;
+
+    const QString& baseUrl() const { return _baseUrl; }
+    QCoro::Task<HttpResponse> send(HttpRequest request);
+
+private:
+    QString _baseUrl;
+    Options _options;
+    QNetworkAccessManager* _manager;
+};
+
+} // namespace kavenori
