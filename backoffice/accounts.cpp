@@ -1,0 +1,117 @@
+#include "backoffice/accounts.h"
+
+#include "backoffice/database.h"
+#include "backoffice/identifiers.h"
+
+#include <QJsonArray>
+
+namespace kavenori::backoffice {
+
+namespace {
+
+QString normalizedEmail(const QString& email) {
+    return email.trimmed().toLower();
+}
+
+} // namespace
+
+Accounts::Accounts(const Database& database, int passwordIterations)
+    : _database(database), _passwordIterations(passwordIterations) {}
+
+QString Accounts::createUser(const QString& email, const QString& password, const QString& name) {
+    Database::Transaction transaction(_database);
+    if (userWithEmail(email))
+        return {};
+    const PasswordHash stored = hashPassword(password, _passwordIterations);
+    const QString uuid = newUuid();
+    _database.insert(
+        QStringLiteral("INSERT INTO users (uuid, email, name, password_hash,"
+                       " password_salt, password_iterations) VALUES (?, ?, ?, ?, ?, ?)"),
+        {uuid, normalizedEmail(email), name, stored.hash, stored.salt, stored.iterations});
+    transaction.commit();
+    return uuid;
+}
+
+QString Accounts::createStore(const QString& name) {
+    const QString uuid = newUuid();
+    _database.insert(QStringLiteral("INSERT INTO stores (uuid, name) VALUES (?, ?)"), {uuid, name});
+    return uuid;
+}
+
+bool Accounts::addMembership(const QString& userUuid, const QString& storeUuid,
+                             const QString& role) {
+    return _database.change(
+               QStringLiteral("INSERT OR REPLACE INTO memberships (user_id, store_id, role)"
+                              " SELECT u.id, s.id, ? FROM users u, stores s"
+                              " WHERE u.uuid = ? AND s.uuid = ?"),
+               {role, userUuid, storeUuid}) > 0;
+}
+
+std::optional<qint64> Accounts::signIn(const QString& email, const QString& password) const {
+    QSqlQuery row = _database.run(
+        QStringLiteral("SELECT id, password_hash, password_salt, password_iterations FROM users"
+                       " WHERE email = ?"),
+        {normalizedEmail(email)});
+    if (!row.next()) {
+        if (!_decoy)
+            _decoy = hashPassword(newUuid(), _passwordIterations);
+        passwordMatches(password, *_decoy);
+        return std::nullopt;
+    }
+    const PasswordHash stored{row.value(1).toByteArray(), row.value(2).toByteArray(),
+                              row.value(3).toInt()};
+    if (!passwordMatches(password, stored))
+        return std::nullopt;
+    return row.value(0).toLongLong();
+}
+
+std::optional<qint64> Accounts::userWithEmail(const QString& email) const {
+    return _database.integer(QStringLiteral("SELECT id FROM users WHERE email = ?"),
+                             {normalizedEmail(email)});
+}
+
+QJsonObject Accounts::userRecord(qint64 userId) const {
+    QSqlQuery user =
+        _database.run(QStringLiteral("SELECT uuid, name, email FROM users WHERE id = ?"), {userId});
+    if (!user.next())
+        return {};
+    QJsonArray stores, memberships;
+    QSqlQuery member = _database.run(
+        QStringLiteral("SELECT s.uuid, s.name, m.role FROM memberships m"
+                       " JOIN stores s ON s.id = m.store_id WHERE m.user_id = ? ORDER BY s.id"),
+        {userId});
+    while (member.next()) {
+        const QString storeUuid = member.value(0).toString();
+        stores.append(QJsonObject{{QStringLiteral("uuid"), storeUuid},
+                                  {QStringLiteral("name"), member.value(1).toString()}});
+        memberships.append(QJsonObject{{QStringLiteral("storeUuid"), storeUuid},
+                                       {QStringLiteral("role"), member.value(2).toString()}});
+    }
+    return {{QStringLiteral("uuid"), user.value(0).toString()},
+            {QStringLiteral("name"), user.value(1).toString()},
+            {QStringLiteral("email"), user.value(2).toString()},
+            {QStringLiteral("stores"), stores},
+            {QStringLiteral("storeMemberships"), memberships}};
+}
+
+std::optional<qint64> Accounts::storeId(const QString& storeUuid) const {
+    return _database.integer(QStringLiteral("SELECT id FROM stores WHERE uuid = ?"), {storeUuid});
+}
+
+std::optional<qint64> Accounts::memberStore(qint64 userId, const QString& storeUuid) const {
+    return _database.integer(
+        QStringLiteral("SELECT s.id FROM stores s JOIN memberships m ON m.store_id = s.id"
+                       " WHERE s.uuid = ? AND m.user_id = ?"),
+        {storeUuid, userId});
+}
+
+QString Accounts::firstStoreOf(qint64 userId) const {
+    return _database
+        .scalar(QStringLiteral("SELECT s.uuid FROM memberships m JOIN stores s ON s.id = m.store_id"
+                               " WHERE m.user_id = ? ORDER BY s.id LIMIT 1"),
+                {userId})
+        .value_or(QVariant())
+        .toString();
+}
+
+} // namespace kavenori::backoffice

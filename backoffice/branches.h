@@ -1,0 +1,51 @@
+#pragma once
+
+// A store's branches, each with its one register and its cashiers.
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+namespace kavenori::backoffice {
+
+class Database;
+
+struct BranchDraft {
+    QString name;
+    QString code;
+    QString address; // empty: none
+    bool webFulfillment = false;
+    QString registerName = QStringLiteral("Caisse 1");
+};
+
+class Branches {
+public:
+    explicit Branches(const Database& database);
+
+    // The new branch's uuid, its register created with it; empty when the code (any case)
+    // is already used in the store.
+    QString create(qint64 storeId, const BranchDraft& draft);
+    QString createCashier(qint64 branchId, const QString& name);
+
+    // {uuid, name, code, address (text or null), isWebFulfillment, storeUuid}
+    QJsonObject record(qint64 branchId) const;
+    // Every branch of the store, in creation order.
+    QJsonArray records(qint64 storeId) const;
+    // {uuid, name, branchUuid}
+    QJsonObject registerRecord(qint64 branchId) const;
+    // [{uuid, name}]
+    QJsonArray cashierRecords(qint64 branchId) const;
+
+    std::optional<qint64> branchId(const QString& branchUuid) const;
+    std::optional<qint64> branchInStore(qint64 storeId, const QString& branchUuid) const;
+    std::optional<qint64> registerInBranch(qint64 branchId, const QString& registerUuid) const;
+    std::optional<qint64> cashierInBranch(qint64 branchId, const QString& cashierUuid) const;
+    QString registerUuid(qint64 branchId) const;
+
+private:
+    const Database& _database;
+};
+
+} // namespace kavenori::backoffice

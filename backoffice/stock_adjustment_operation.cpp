@@ -1,0 +1,31 @@
+#include "backoffice/database.h"
+#include "backoffice/field_reader.h"
+#include "backoffice/operation_handlers.h"
+
+namespace kavenori::backoffice {
+
+Verdict applyStockAdjustment(const OperationContext& operation, const OperationServices& services) {
+    FieldReader payload(operation.payload);
+    const QString productUuid = payload.text(QStringLiteral("productUuid"));
+    const std::optional<QString> variantUuid = payload.optionalText(QStringLiteral("variantUuid"));
+    const qint64 delta = payload.nonZeroInteger(QStringLiteral("delta"));
+    if (!payload.ok())
+        return Verdict::rejected(payload.problem());
+    QString problem;
+    const std::optional<StockItem> item =
+        resolveStockItem(services, operation.storeId, productUuid, variantUuid, &problem);
+    if (!item)
+        return Verdict::rejected(problem);
+
+    services.database.insert(
+        QStringLiteral("INSERT INTO stock_adjustments (operation_uuid, branch_id, register_id,"
+                       " product_id, variant_id, delta, occurred_at) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {operation.uuid, operation.branchId, operation.registerId, item->productId,
+         item->variantId == noVariant ? QVariant() : QVariant(item->variantId), delta,
+         operation.occurredAt});
+    services.stock.add(operation.storeId, operation.branchId, item->productId, item->variantId,
+                       delta);
+    return Verdict::accepted();
+}
+
+} // namespace kavenori::backoffice

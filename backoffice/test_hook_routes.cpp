@@ -1,0 +1,73 @@
+#include "backoffice/back_office.h"
+#include "backoffice/field_reader.h"
+#include "backoffice/http_front.h"
+#include "backoffice/routes.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+
+namespace kavenori::backoffice {
+
+namespace {
+
+using HookWork = std::function<void(FieldReader&)>;
+
+int clamped(qint64 value) {
+    return int(std::min<qint64>(value, std::numeric_limits<int>::max()));
+}
+
+// Reads the body with `work`, which acts only once everything it read is valid.
+ApiAnswer withBody(const ApiRequest& request, const HookWork& work) {
+    const std::optional<QJsonObject> body =
+        request.body.trimmed().isEmpty() ? QJsonObject() : request.jsonObject();
+    if (!body)
+        return ApiAnswer::unreadableBody();
+    FieldReader fields(*body);
+    work(fields);
+    if (!fields.ok())
+        return ApiAnswer::refusal(422, fields.problem());
+    return ApiAnswer::data({});
+}
+
+} // namespace
+
+void addTestHookRoutes(HttpFront& front, BackOffice& office) {
+    using Method = HttpFront::Method;
+    using Kind = HttpFront::Kind;
+    TestHooks& hooks = office.hooks;
+    front.add(Method::Post, QStringLiteral("/test/fail-next"), Kind::TestHook,
+              [&hooks](const ApiRequest& request) {
+                  return withBody(request, [&](FieldReader& fields) {
+                      const qint64 count = fields.integer(QStringLiteral("count"), 0);
+                      const qint64 status = fields.integer(QStringLiteral("status"), 400);
+                      if (fields.ok() && !TestHooks::isFailureStatus(clamped(status)))
+                          fields.fail(QStringLiteral("Statut de panne non pris en charge."));
+                      if (fields.ok())
+                          hooks.failNext(clamped(count), int(status));
+                  });
+              });
+    front.add(Method::Post, QStringLiteral("/test/delay"), Kind::TestHook,
+              [&hooks](const ApiRequest& request) {
+                  return withBody(request, [&](FieldReader& fields) {
+                      const qint64 milliseconds = fields.integer(QStringLiteral("milliseconds"), 0);
+                      if (fields.ok())
+                          hooks.delay(clamped(milliseconds));
+                  });
+              });
+    front.add(Method::Post, QStringLiteral("/test/drop-after-commit"), Kind::TestHook,
+              [&hooks](const ApiRequest& request) {
+                  return withBody(request, [&](FieldReader& fields) {
+                      const qint64 count = fields.integer(QStringLiteral("count"), 0);
+                      if (fields.ok())
+                          hooks.dropAfterCommit(clamped(count));
+                  });
+              });
+    front.add(Method::Post, QStringLiteral("/test/expire-access-tokens"), Kind::TestHook,
+              [&office](const ApiRequest& request) {
+                  return withBody(request,
+                                  [&](FieldReader&) { office.sessions.expireAccessTokens(); });
+              });
+}
+
+} // namespace kavenori::backoffice

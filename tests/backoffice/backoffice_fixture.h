@@ -1,0 +1,80 @@
+#pragma once
+
+// A back office started in-process on 127.0.0.1 over plain HTTP, with test hooks on
+// and cheap password hashing, seeded with:
+//  - one user (random password), member of `store` and not of `otherStore`;
+//  - the branches `branch` and `secondBranch` of the store, each with its register
+//    and a cashier, and `foreignBranch` in the other store;
+//  - a simple product and a variable one with two variants.
+// Requests go out through a QNetworkAccessManager, as the register's do.
+
+#include "backoffice/back_office_server.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QString>
+
+namespace kavenori::backoffice::testing {
+
+struct Answer {
+    int status = 0; // 0 when no HTTP answer came
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QJsonObject body;
+
+    QJsonObject data() const { return body.value(QStringLiteral("data")).toObject(); }
+    QString message() const { return body.value(QStringLiteral("message")).toString(); }
+    // data.results of an upload of operations.
+    QJsonArray results() const { return data().value(QStringLiteral("results")).toArray(); }
+};
+
+struct SaleLine {
+    QString product{};
+    QString variant{}; // empty for a simple product
+    qint64 quantity = 1;
+    qint64 unitPrice = 100;
+};
+
+class BackOfficeFixture {
+public:
+    static ServerOptions testOptions();
+    explicit BackOfficeFixture(const ServerOptions& options = testOptions());
+
+    bool started() const { return _startError.isEmpty(); }
+    const QString& startError() const { return _startError; }
+
+    // Signs in; the access token, or empty.
+    QString signIn();
+    // {accessToken, refreshToken, user}
+    Answer login(const QString& email, const QString& password);
+
+    Answer call(const QByteArray& method, const QString& path, const QByteArray& body = {},
+                const QByteArray& authorization = {}, int timeoutMs = 0);
+    Answer get(const QString& path, const QString& token);
+    Answer post(const QString& path, const QJsonObject& body, const QString& token = {});
+    // `route` under /pos/ with storeUuid=store and the extra parameters.
+    QString posPath(const QString& route, const QString& extraQuery = {}) const;
+
+    // An operation of the register of `onBranch` (default: branch).
+    QJsonObject operation(const QString& type, const QJsonObject& payload,
+                          const QString& onBranch = {}) const;
+    // A sale paid in cash to the exact amount.
+    QJsonObject sale(const QList<SaleLine>& lines, qint64 discount = 0) const;
+    QJsonObject saleReturn(const QString& saleUuid, const QString& saleItemUuid,
+                           qint64 quantity) const;
+    Answer upload(const QJsonArray& operations, const QString& token);
+
+    BackOfficeServer server;
+    QString email;
+    QString password;
+    QString store, otherStore;
+    QString branch, secondBranch, foreignBranch;
+    QString simpleProduct, variableProduct, firstVariant, secondVariant;
+
+private:
+    QNetworkAccessManager _network;
+    QString _startError;
+};
+
+} // namespace kavenori::backoffice::testing

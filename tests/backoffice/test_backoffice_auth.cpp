@@ -1,0 +1,191 @@
+// Signing in, refreshing, logging out, and what a /pos/ request must carry.
+
+#include "backoffice_fixture.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+#include <memory>
+
+using namespace kavenori::backoffice;
+using namespace kavenori::backoffice::testing;
+
+class TestBackofficeAuth : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<BackOfficeFixture> _office;
+
+    QString refreshTokenOf(const Answer& answer) {
+        return answer.data().value(QStringLiteral("refreshToken")).toString();
+    }
+    Answer refresh(const QString& token) {
+        return _office->post(QStringLiteral("/auth/refresh"),
+                             {{QStringLiteral("refreshToken"), token}});
+    }
+    Answer listBranches(const QString& token) {
+        return _office->get(_office->posPath(QStringLiteral("branches")), token);
+    }
+
+private slots:
+    void init() {
+        _office = std::make_unique<BackOfficeFixture>();
+        QVERIFY2(_office->started(), qPrintable(_office->startError()));
+    }
+
+    void login_data() {
+        QTest::addColumn<QJsonValue>("email");
+        QTest::addColumn<QJsonValue>("password");
+        QTest::addColumn<int>("status");
+        const QJsonValue email(QStringLiteral("caissier@example.dz"));
+        const QJsonValue rightPassword(QJsonValue::Undefined);
+        QTest::newRow("exact") << email << rightPassword << 200;
+        QTest::newRow("e-mail in capitals, padded")
+            << QJsonValue(QStringLiteral("  Caissier@Example.DZ ")) << rightPassword << 200;
+        QTest::newRow("wrong password") << email << QJsonValue(QStringLiteral("nope")) << 401;
+        QTest::newRow("empty password") << email << QJsonValue(QString()) << 401;
+        QTest::newRow("unknown e-mail")
+            << QJsonValue(QStringLiteral("x@example.dz")) << rightPassword << 401;
+        QTest::newRow("password not text") << email << QJsonValue(1234) << 400;
+        QTest::newRow("password null") << email << QJsonValue(QJsonValue::Null) << 400;
+        QTest::newRow("e-mail missing")
+            << QJsonValue(QJsonValue::Undefined) << rightPassword << 400;
+    }
+
+    // An undefined password stands for the right one; an undefined e-mail is left out.
+    void login() {
+        QFETCH(QJsonValue, email);
+        QFETCH(QJsonValue, password);
+        QFETCH(int, status);
+        QJsonObject body{{QStringLiteral("password"),
+                          password.isUndefined() ? QJsonValue(_office->password) : password}};
+        if (!email.isUndefined())
+            body.insert(QStringLiteral("email"), email);
+        const Answer answer = _office->post(QStringLiteral("/auth/login"), body);
+        QCOMPARE(answer.status, status);
+        if (status == 401)
+            QCOMPARE(answer.message(), QStringLiteral("Identifiants invalides."));
+        if (status != 200)
+            return;
+        const QJsonObject user = answer.data().value(QStringLiteral("user")).toObject();
+        QCOMPARE(user.value(QStringLiteral("email")).toString(), _office->email);
+        QCOMPARE(user.value(QStringLiteral("stores")).toArray(),
+                 (QJsonArray{QJsonObject{{QStringLiteral("uuid"), _office->store},
+                                         {QStringLiteral("name"), QStringLiteral("Boutique")}}}));
+        QCOMPARE(user.value(QStringLiteral("storeMemberships")).toArray(),
+                 (QJsonArray{QJsonObject{{QStringLiteral("storeUuid"), _office->store},
+                                         {QStringLiteral("role"), QStringLiteral("settings")}}}));
+        QVERIFY(!answer.data().value(QStringLiteral("accessToken")).toString().isEmpty());
+        QVERIFY(!refreshTokenOf(answer).isEmpty());
+    }
+
+    void loginIgnoresAStaleBearer() {
+        const QString stale = _office->signIn();
+        _office->server.expireAccessTokens();
+        const QJsonObject body{{QStringLiteral("email"), _office->email},
+                               {QStringLiteral("password"), _office->password}};
+        const Answer answer =
+            _office->call(QByteArrayLiteral("POST"), QStringLiteral("/auth/login"),
+                          QJsonDocument(body).toJson(), "Bearer " + stale.toUtf8());
+        QCOMPARE(answer.status, 200);
+    }
+
+    void refreshRotatesTheRefreshToken() {
+        const QString first = refreshTokenOf(_office->login(_office->email, _office->password));
+        const Answer rotated = refresh(first);
+        QCOMPARE(rotated.status, 200);
+        const QString second = refreshTokenOf(rotated);
+        QVERIFY(!second.isEmpty() && second != first);
+        QCOMPARE(
+            listBranches(rotated.data().value(QStringLiteral("accessToken")).toString()).status,
+            200);
+
+        QCOMPARE(refresh(first).status, 401);
+        QVERIFY(!refresh(first).message().isEmpty());
+        QCOMPARE(refresh(second).status, 200);
+        QCOMPARE(refresh(QStringLiteral("unknown")).status, 401);
+    }
+
+    void logoutRevokesTheSession() {
+        const Answer signedIn = _office->login(_office->email, _office->password);
+        const QString access = signedIn.data().value(QStringLiteral("accessToken")).toString();
+        const QJsonObject logout{{QStringLiteral("refreshToken"), refreshTokenOf(signedIn)}};
+        QCOMPARE(listBranches(access).status, 200);
+
+        QCOMPARE(_office->post(QStringLiteral("/auth/logout"), logout).status, 200);
+        QCOMPARE(listBranches(access).status, 401);
+        QCOMPARE(refresh(refreshTokenOf(signedIn)).status, 401);
+        QCOMPARE(_office->post(QStringLiteral("/auth/logout"), logout).status, 200);
+        QCOMPARE(_office->post(QStringLiteral("/auth/logout"), {}).status, 400);
+        // Another session of the same user is not affected.
+        QCOMPARE(listBranches(_office->signIn()).status, 200);
+    }
+
+    void tokensLastTheirLifetime_data() {
+        QTest::addColumn<bool>("accessExpired");
+        QTest::addColumn<bool>("refreshExpired");
+        QTest::newRow("both current") << false << false;
+        QTest::newRow("access token expired") << true << false;
+        QTest::newRow("refresh token expired") << false << true;
+    }
+
+    // A lifetime of zero seconds makes a token expired as soon as it is granted.
+    void tokensLastTheirLifetime() {
+        QFETCH(bool, accessExpired);
+        QFETCH(bool, refreshExpired);
+        ServerOptions options = BackOfficeFixture::testOptions();
+        options.accessTokenSeconds = accessExpired ? 0 : 900;
+        options.refreshTokenSeconds = refreshExpired ? 0 : 3600;
+        BackOfficeFixture office(options);
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        const Answer signedIn = office.login(office.email, office.password);
+        const QString access = signedIn.data().value(QStringLiteral("accessToken")).toString();
+        QCOMPARE(office.get(office.posPath(QStringLiteral("branches")), access).status,
+                 accessExpired ? 401 : 200);
+        const Answer refreshed =
+            office.post(QStringLiteral("/auth/refresh"),
+                        {{QStringLiteral("refreshToken"), refreshTokenOf(signedIn)}});
+        QCOMPARE(refreshed.status, refreshExpired ? 401 : 200);
+    }
+
+    void posRoutesCheckTheTokenThenTheStore_data() {
+        QTest::addColumn<QString>("authorization"); // "<token>" is replaced by a valid one
+        QTest::addColumn<bool>("expireTokens");
+        QTest::addColumn<QString>("storeQuery");
+        QTest::addColumn<int>("status");
+        const QString own = QStringLiteral("storeUuid=<store>");
+        const QString bearer = QStringLiteral("Bearer <token>");
+        QTest::newRow("member") << bearer << false << own << 200;
+        QTest::newRow("scheme in lower case")
+            << QStringLiteral("bearer <token>") << false << own << 200;
+        QTest::newRow("no header") << QString() << false << own << 401;
+        QTest::newRow("not a bearer") << QStringLiteral("Basic <token>") << false << own << 401;
+        QTest::newRow("unknown token") << QStringLiteral("Bearer AAAA") << false << own << 401;
+        QTest::newRow("expired token") << bearer << true << own << 401;
+        QTest::newRow("store of others")
+            << bearer << false << QStringLiteral("storeUuid=<other>") << 403;
+        QTest::newRow("unknown store") << bearer << false << QStringLiteral("storeUuid=x") << 403;
+        QTest::newRow("no store") << bearer << false << QStringLiteral("branch=1") << 400;
+        QTest::newRow("no store, no token") << QString() << false << QString() << 401;
+    }
+
+    void posRoutesCheckTheTokenThenTheStore() {
+        QFETCH(QString, authorization);
+        QFETCH(bool, expireTokens);
+        QFETCH(QString, storeQuery);
+        QFETCH(int, status);
+        authorization.replace(QStringLiteral("<token>"), _office->signIn());
+        storeQuery.replace(QStringLiteral("<store>"), _office->store)
+            .replace(QStringLiteral("<other>"), _office->otherStore);
+        if (expireTokens)
+            _office->server.expireAccessTokens();
+        const Answer answer =
+            _office->call(QByteArrayLiteral("GET"), QStringLiteral("/pos/branches?") + storeQuery,
+                          {}, authorization.toUtf8());
+        QCOMPARE(answer.status, status);
+        if (status != 200)
+            QVERIFY(!answer.message().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackofficeAuth)
+#include "test_backoffice_auth.moc"

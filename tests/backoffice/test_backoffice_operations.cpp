@@ -1,0 +1,390 @@
+// Uploading operations: sales, returns, stock adjustments and cash sessions, each
+// applied once, and bad ones rejected without stopping the others.
+
+#include "backoffice_fixture.h"
+
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace kavenori::backoffice;
+using namespace kavenori::backoffice::testing;
+
+namespace {
+
+QString statusOf(const QJsonValue& result) {
+    return result.toObject().value(QStringLiteral("status")).toString();
+}
+
+QJsonObject saleOf(const QJsonValue& result) {
+    return result.toObject().value(QStringLiteral("sale")).toObject();
+}
+
+QString uuidOf(const QJsonObject& record) {
+    return record.value(QStringLiteral("uuid")).toString();
+}
+
+QJsonObject itemOf(const QJsonObject& sale, int index) {
+    return sale.value(QStringLiteral("items")).toArray().at(index).toObject();
+}
+
+// Changes one member of an operation, or of its payload under "payload.".
+using Breakage = std::function<void(QJsonObject& operation)>;
+
+Breakage setting(const QString& member, const QJsonValue& value) {
+    return [member, value](QJsonObject& operation) {
+        if (!member.startsWith(u"payload.")) {
+            operation.insert(member, value);
+            return;
+        }
+        QJsonObject payload = operation.value(QStringLiteral("payload")).toObject();
+        payload.insert(member.mid(8), value);
+        operation.insert(QStringLiteral("payload"), payload);
+    };
+}
+
+Breakage removing(const QString& member) {
+    return [member](QJsonObject& operation) {
+        operation.remove(member);
+    };
+}
+
+Breakage settingFirstItem(const QString& member, const QJsonValue& value) {
+    return [member, value](QJsonObject& operation) {
+        QJsonObject payload = operation.value(QStringLiteral("payload")).toObject();
+        QJsonArray items = payload.value(QStringLiteral("items")).toArray();
+        QJsonObject item = items.at(0).toObject();
+        if (value.isUndefined())
+            item.remove(member);
+        else
+            item.insert(member, value);
+        items.replace(0, item);
+        payload.insert(QStringLiteral("items"), items);
+        operation.insert(QStringLiteral("payload"), payload);
+    };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Breakage)
+
+class TestBackofficeOperations : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<BackOfficeFixture> _office;
+    QString _token;
+
+    qint64 simpleStock() const {
+        return _office->server.stock(_office->branch, _office->simpleProduct);
+    }
+    QJsonArray upload(const QJsonArray& operations) {
+        const Answer answer = _office->upload(operations, _token);
+        if (answer.status != 200)
+            qWarning("upload answered %d: %s", answer.status, qPrintable(answer.message()));
+        return answer.results();
+    }
+
+private slots:
+    void init() {
+        _office = std::make_unique<BackOfficeFixture>();
+        QVERIFY2(_office->started(), qPrintable(_office->startError()));
+        _token = _office->signIn();
+        _office->server.setStock(_office->branch, _office->simpleProduct, {}, 10);
+        _office->server.setStock(_office->branch, _office->variableProduct, _office->secondVariant,
+                                 5);
+    }
+
+    void acceptedSaleLowersStockAndAnswersTheSale() {
+        const QJsonObject operation =
+            _office->sale({{_office->simpleProduct, {}, 3, 450},
+                           {_office->variableProduct, _office->secondVariant, 2, 1400}},
+                          150);
+        const QJsonArray results = upload({operation});
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.at(0).toObject().value(QStringLiteral("uuid")).toString(),
+                 uuidOf(operation));
+        QCOMPARE(statusOf(results.at(0)), QStringLiteral("accepted"));
+
+        const QJsonObject sale = saleOf(results.at(0));
+        QCOMPARE(sale.value(QStringLiteral("saleNumber")).toString(), QStringLiteral("V-000001"));
+        QCOMPARE(sale.value(QStringLiteral("totalAmount")).toInteger(), 3 * 450 + 2 * 1400 - 150);
+        QCOMPARE(sale.value(QStringLiteral("stockConflict")), QJsonValue(false));
+        QCOMPARE(sale.value(QStringLiteral("branchUuid")).toString(), _office->branch);
+        QCOMPARE(sale.value(QStringLiteral("registerUuid")).toString(),
+                 _office->server.registerOf(_office->branch));
+        QCOMPARE(sale.value(QStringLiteral("occurredAt")),
+                 operation.value(QStringLiteral("occurredAt")));
+        QVERIFY(!uuidOf(sale).isEmpty() && uuidOf(sale) != uuidOf(operation));
+        const QJsonObject first = itemOf(sale, 0);
+        const QJsonObject second = itemOf(sale, 1);
+        QCOMPARE(first.value(QStringLiteral("productUuid")).toString(), _office->simpleProduct);
+        QCOMPARE(first.value(QStringLiteral("variantUuid")), QJsonValue::Null);
+        QCOMPARE(first.value(QStringLiteral("quantity")).toInteger(), 3);
+        QCOMPARE(second.value(QStringLiteral("variantUuid")).toString(), _office->secondVariant);
+        QCOMPARE(second.value(QStringLiteral("unitPrice")).toInteger(), 1400);
+        QVERIFY(!uuidOf(first).isEmpty() && uuidOf(first) != uuidOf(second));
+
+        QCOMPARE(simpleStock(), 7);
+        QCOMPARE(_office->server.stock(_office->branch, _office->variableProduct,
+                                       _office->secondVariant),
+                 3);
+        QCOMPARE(_office->server.stock(_office->secondBranch, _office->simpleProduct), 0);
+        QCOMPARE(_office->server.recordedOperationCount(uuidOf(operation)), 1);
+
+        const QJsonObject next = saleOf(upload({_office->sale({{_office->simpleProduct}})}).at(0));
+        QCOMPARE(next.value(QStringLiteral("saleNumber")).toString(), QStringLiteral("V-000002"));
+    }
+
+    void theSameOperationAgainIsADuplicateWithTheSameSale() {
+        const QJsonObject operation = _office->sale({{_office->simpleProduct, {}, 2, 450}});
+        const QJsonObject sale = saleOf(upload({operation}).at(0));
+
+        const QJsonArray again = upload({operation, operation});
+        QCOMPARE(again.size(), 2);
+        for (const QJsonValue& result : again) {
+            QCOMPARE(statusOf(result), QStringLiteral("duplicate"));
+            QCOMPARE(saleOf(result), sale);
+        }
+        QCOMPARE(simpleStock(), 8);
+        QCOMPARE(_office->server.recordedOperationCount(uuidOf(operation)), 1);
+    }
+
+    void sellingMoreThanTheStockIsAConflict() {
+        const QJsonObject sale =
+            saleOf(upload({_office->sale({{_office->simpleProduct, {}, 12, 450}})}).at(0));
+        QCOMPARE(sale.value(QStringLiteral("stockConflict")), QJsonValue(true));
+        QCOMPARE(simpleStock(), -2);
+    }
+
+    void returns_data() {
+        QTest::addColumn<QList<qint64>>("earlierReturns");
+        QTest::addColumn<QString>("target"); // "item", "other sale's item" or "unknown sale"
+        QTest::addColumn<qint64>("quantity");
+        QTest::addColumn<bool>("accepted");
+        const QString item = QStringLiteral("item");
+        QTest::newRow("all of it") << QList<qint64>{} << item << qint64(3) << true;
+        QTest::newRow("more than sold") << QList<qint64>{} << item << qint64(4) << false;
+        QTest::newRow("the rest after a part") << QList<qint64>{2} << item << qint64(1) << true;
+        QTest::newRow("past the rest") << QList<qint64>{2} << item << qint64(2) << false;
+        QTest::newRow("after it all came back")
+            << QList<qint64>{1, 2} << item << qint64(1) << false;
+        QTest::newRow("item of another sale")
+            << QList<qint64>{} << QStringLiteral("other sale's item") << qint64(1) << false;
+        QTest::newRow("unknown sale")
+            << QList<qint64>{} << QStringLiteral("unknown sale") << qint64(1) << false;
+        QTest::newRow("zero") << QList<qint64>{} << item << qint64(0) << false;
+    }
+
+    // A sale of 3, earlier returns at the branch, then one at the second branch: stock
+    // comes back where returned.
+    void returns() {
+        QFETCH(QList<qint64>, earlierReturns);
+        QFETCH(QString, target);
+        QFETCH(qint64, quantity);
+        QFETCH(bool, accepted);
+        const QJsonObject sale =
+            saleOf(upload({_office->sale({{_office->simpleProduct, {}, 3, 450}})}).at(0));
+        const QJsonObject otherSale =
+            saleOf(upload({_office->sale({{_office->simpleProduct, {}, 1, 450}})}).at(0));
+        const QString saleItem = uuidOf(itemOf(sale, 0));
+        for (const qint64 earlier : earlierReturns)
+            QCOMPARE(statusOf(upload({_office->saleReturn(uuidOf(sale), saleItem, earlier)}).at(0)),
+                     QStringLiteral("accepted"));
+        const qint64 stockBefore =
+            _office->server.stock(_office->secondBranch, _office->simpleProduct);
+
+        QJsonObject operation = _office->saleReturn(uuidOf(sale), saleItem, quantity);
+        if (target == u"other sale's item")
+            operation = _office->saleReturn(uuidOf(sale), uuidOf(itemOf(otherSale, 0)), quantity);
+        else if (target == u"unknown sale")
+            operation = _office->saleReturn(saleItem, saleItem, quantity);
+        operation.insert(QStringLiteral("branchUuid"), _office->secondBranch);
+        operation.insert(QStringLiteral("registerUuid"),
+                         _office->server.registerOf(_office->secondBranch));
+        const QJsonObject result = upload({operation}).at(0).toObject();
+
+        QCOMPARE(statusOf(result),
+                 accepted ? QStringLiteral("accepted") : QStringLiteral("rejected"));
+        QCOMPARE(result.contains(QStringLiteral("message")), !accepted);
+        QCOMPARE(_office->server.stock(_office->secondBranch, _office->simpleProduct),
+                 stockBefore + (accepted ? quantity : 0));
+        qint64 returnedEarlier = 0;
+        for (const qint64 earlier : earlierReturns)
+            returnedEarlier += earlier;
+        QCOMPARE(simpleStock(), 6 + returnedEarlier);
+    }
+
+    void badOperationsAreRejectedWhileTheOthersGoThrough_data() {
+        QTest::addColumn<Breakage>("breakage");
+        QTest::addColumn<QString>("reason"); // part of the expected message
+        QTest::addColumn<bool>("uuidReadable");
+        const auto row = [](const char* name, const Breakage& breakage, const char* reason,
+                            bool uuidReadable = true) {
+            QTest::newRow(name) << breakage << QString::fromUtf8(reason) << uuidReadable;
+        };
+        // For breakages that need the fixture, which init() creates anew for every row.
+        const auto withOffice =
+            [this](const std::function<void(QJsonObject&, BackOfficeFixture&)>& breakage) {
+                return Breakage(
+                    [this, breakage](QJsonObject& operation) { breakage(operation, *_office); });
+            };
+        const auto payments = [](const char* method, qint64 amount) {
+            return setting(
+                QStringLiteral("payload.payments"),
+                QJsonArray{QJsonObject{{QStringLiteral("method"), QString::fromUtf8(method)},
+                                       {QStringLiteral("amount"), amount}}});
+        };
+        row("no uuid", removing(QStringLiteral("uuid")), "uuid", false);
+        row("uuid not text", setting(QStringLiteral("uuid"), 42), "uuid", false);
+        row("unknown type", setting(QStringLiteral("type"), QStringLiteral("refund")), "type");
+        row("no type", removing(QStringLiteral("type")), "type");
+        row("payload not an object", setting(QStringLiteral("payload"), QJsonArray{}), "payload");
+        row("occurredAt not a date", setting(QStringLiteral("occurredAt"), QStringLiteral("hier")),
+            "occurredAt");
+        row("another store", withOffice([](QJsonObject& o, BackOfficeFixture& f) {
+                o.insert(QStringLiteral("storeUuid"), f.otherStore);
+            }),
+            "autre boutique");
+        row("branch of another store", withOffice([](QJsonObject& o, BackOfficeFixture& f) {
+                o.insert(QStringLiteral("branchUuid"), f.foreignBranch);
+            }),
+            "Agence inconnue");
+        row("register of another branch", withOffice([](QJsonObject& o, BackOfficeFixture& f) {
+                o.insert(QStringLiteral("registerUuid"), f.server.registerOf(f.secondBranch));
+            }),
+            "Caisse inconnue");
+        row("unknown cashier", setting(QStringLiteral("cashierUuid"), QStringLiteral("c-1")),
+            "Caissier inconnu");
+        row("unknown product", settingFirstItem(QStringLiteral("productUuid"), QStringLiteral("p")),
+            "Produit inconnu");
+        row("variant of a simple product", withOffice([](QJsonObject& o, BackOfficeFixture& f) {
+                settingFirstItem(QStringLiteral("variantUuid"), f.firstVariant)(o);
+            }),
+            "Déclinaison inconnue");
+        row("variable product without variant",
+            withOffice([](QJsonObject& o, BackOfficeFixture& f) {
+                settingFirstItem(QStringLiteral("productUuid"), f.variableProduct)(o);
+            }),
+            "variantUuid");
+        row("zero quantity", settingFirstItem(QStringLiteral("quantity"), 0), "quantity");
+        row("fractional quantity", settingFirstItem(QStringLiteral("quantity"), 1.5), "quantity");
+        row("quantity as text", settingFirstItem(QStringLiteral("quantity"), QStringLiteral("2")),
+            "quantity");
+        row("no line uuid", settingFirstItem(QStringLiteral("lineUuid"), QJsonValue::Undefined),
+            "lineUuid");
+        row("no items", setting(QStringLiteral("payload.items"), QJsonArray{}), "aucun article");
+        row("payments short of the total", payments("CASH", 449), "paiements");
+        row("unknown payment method", payments("CHEQUE", 450), "method");
+        row("negative payment", payments("CASH", -450), "amount");
+        row("discount above the total", setting(QStringLiteral("payload.discountTotal"), 451),
+            "remise");
+        row(
+            "amounts past any limit",
+            [](QJsonObject& o) {
+                settingFirstItem(QStringLiteral("quantity"), 4e15)(o);
+                settingFirstItem(QStringLiteral("unitPrice"), 4e15)(o);
+            },
+            "hors limites");
+    }
+
+    // The broken copy of a sale of one coffee sits between two good sales.
+    void badOperationsAreRejectedWhileTheOthersGoThrough() {
+        QFETCH(Breakage, breakage);
+        QFETCH(QString, reason);
+        QFETCH(bool, uuidReadable);
+        QJsonObject broken = _office->sale({{_office->simpleProduct, {}, 1, 450}});
+        const QString brokenUuid = uuidOf(broken);
+        breakage(broken);
+
+        const QJsonArray results = upload({_office->sale({{_office->simpleProduct}}), broken,
+                                           _office->sale({{_office->simpleProduct}})});
+        QCOMPARE(results.size(), 3);
+        QCOMPARE(statusOf(results.at(0)), QStringLiteral("accepted"));
+        QCOMPARE(statusOf(results.at(2)), QStringLiteral("accepted"));
+        const QJsonObject rejected = results.at(1).toObject();
+        QCOMPARE(statusOf(rejected), QStringLiteral("rejected"));
+        const QString message = rejected.value(QStringLiteral("message")).toString();
+        QVERIFY2(message.contains(reason), qPrintable(message));
+        QCOMPARE(rejected.value(QStringLiteral("uuid")),
+                 uuidReadable ? QJsonValue(brokenUuid) : QJsonValue(QJsonValue::Null));
+        QCOMPARE(simpleStock(), 8);
+        QCOMPARE(_office->server.recordedOperationCount(brokenUuid), 0);
+    }
+
+    void aRejectedOperationIsCheckedAfreshWhenSentAgain() {
+        QJsonObject operation = _office->sale({{_office->simpleProduct, {}, 1, 450}});
+        QJsonObject unpaid = operation;
+        setting(QStringLiteral("payload.payments"), QJsonArray{})(unpaid);
+        QCOMPARE(statusOf(upload({unpaid}).at(0)), QStringLiteral("rejected"));
+        QCOMPARE(statusOf(upload({operation}).at(0)), QStringLiteral("accepted"));
+        QCOMPARE(simpleStock(), 9);
+    }
+
+    void stockAdjustments_data() {
+        QTest::addColumn<QJsonValue>("delta");
+        QTest::addColumn<bool>("variant");
+        QTest::addColumn<qint64>("stockAfter"); // of the product, or of the second variant
+        QTest::newRow("received") << QJsonValue(5) << false << qint64(15);
+        QTest::newRow("written off") << QJsonValue(-12) << false << qint64(-2);
+        QTest::newRow("of a variant") << QJsonValue(-1) << true << qint64(4);
+        QTest::newRow("zero") << QJsonValue(0) << false << qint64(10);
+        QTest::newRow("fractional") << QJsonValue(2.5) << false << qint64(10);
+    }
+
+    void stockAdjustments() {
+        QFETCH(QJsonValue, delta);
+        QFETCH(bool, variant);
+        QFETCH(qint64, stockAfter);
+        QJsonObject payload{{QStringLiteral("delta"), delta}};
+        if (variant) {
+            payload.insert(QStringLiteral("productUuid"), _office->variableProduct);
+            payload.insert(QStringLiteral("variantUuid"), _office->secondVariant);
+        } else {
+            payload.insert(QStringLiteral("productUuid"), _office->simpleProduct);
+        }
+        const QJsonObject operation =
+            _office->operation(QStringLiteral("stock_adjustment"), payload);
+        const QString status = statusOf(upload({operation}).at(0));
+        QCOMPARE(status,
+                 stockAfter == 10 ? QStringLiteral("rejected") : QStringLiteral("accepted"));
+        QCOMPARE(variant ? _office->server.stock(_office->branch, _office->variableProduct,
+                                                 _office->secondVariant)
+                         : simpleStock(),
+                 stockAfter);
+    }
+
+    void cashSessionsOpenThenCloseOnTheirRegister() {
+        const auto session = [this](const QString& type, const QString& amountName, qint64 amount,
+                                    const QString& onBranch = {}) {
+            return _office->operation(
+                type,
+                {{QStringLiteral("sessionUuid"), QStringLiteral("s-1")}, {amountName, amount}},
+                onBranch);
+        };
+        const QString open = QStringLiteral("session_open");
+        const QString close = QStringLiteral("session_close");
+        const QString opening = QStringLiteral("openingCash");
+        const QString counted = QStringLiteral("countedCash");
+        const QJsonArray results = upload({
+            session(close, counted, 100),
+            session(open, opening, -1),
+            session(open, opening, 5000),
+            session(open, opening, 5000),
+            session(close, counted, 7000, _office->secondBranch),
+            session(close, counted, 7250),
+            session(close, counted, 7250),
+            session(open, opening, 0),
+        });
+        QStringList statuses;
+        for (const QJsonValue& result : results)
+            statuses.append(statusOf(result));
+        QCOMPARE(statuses, (QStringList{QStringLiteral("rejected"), QStringLiteral("rejected"),
+                                        QStringLiteral("accepted"), QStringLiteral("rejected"),
+                                        QStringLiteral("rejected"), QStringLiteral("accepted"),
+                                        QStringLiteral("rejected"), QStringLiteral("rejected")}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackofficeOperations)
+#include "test_backoffice_operations.moc"
