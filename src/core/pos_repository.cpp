@@ -5,6 +5,21 @@
 
 namespace kavenori {
 
+namespace {
+
+// The cached bootstrap in the bootstrap's own shape, less the cursor. (Built
+// outside the coroutine: GCC 12 miscompiles braced lists in coroutine bodies.)
+QJsonObject cachedBootstrapRecord(const QJsonValue& products, const QJsonValue& branch,
+                                  const QJsonValue& register_, const QJsonValue& cashiers) {
+    const QJsonValue null(QJsonValue::Null);
+    return QJsonObject{{QStringLiteral("products"), json::list(products)},
+                       {QStringLiteral("branch"), branch.isObject() ? branch : null},
+                       {QStringLiteral("register"), register_.isObject() ? register_ : null},
+                       {QStringLiteral("cashiers"), json::list(cashiers)}};
+}
+
+} // namespace
+
 PosRepository::PosRepository(QString apiBaseUrl, LocalStores stores, QObject* parent)
     : QObject(parent), _apiBaseUrl(std::move(apiBaseUrl)), _secureStorage(std::move(stores.secure)),
       _prefs(std::move(stores.preferences)) {}
@@ -31,13 +46,7 @@ QCoro::Task<QJsonObject> PosRepository::cachedBootstrap() {
     const QJsonValue branch = co_await _prefs->read(keys::branch);
     const QJsonValue register_ = co_await _prefs->read(keys::register_);
     const QJsonValue cashiers = co_await _prefs->read(keys::cashiers);
-    co_return QJsonObject{
-        {QStringLiteral("products"), json::list(products)},
-        {QStringLiteral("branch"), branch.isObject() ? branch : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("register"),
-         register_.isObject() ? register_ : QJsonValue(QJsonValue::Null)},
-        {QStringLiteral("cashiers"), json::list(cashiers)},
-    };
+    co_return cachedBootstrapRecord(products, branch, register_, cashiers);
 }
 
 QCoro::Task<bool> PosRepository::activated() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coalesced_runs.h"
 #include "http_client.h"
 #include "local_stores.h"
 #include "shared_task.h"
@@ -36,6 +37,44 @@ public:
     // Keeps the offline PIN of the signed-in user.
     QCoro::Task<> savePin(QString pin);
 
+    // Downloads the branch's catalogue, branch, register, cashiers and change
+    // cursor, stores them in one transaction and marks the register activated.
+    // Nothing is stored when the request fails. Gives the payload.
+    QCoro::Task<QJsonObject> bootstrap(QString storeUuid, QString branchUuid);
+    // The store's branches, in the server's order.
+    QCoro::Task<QJsonArray> branches(QString storeUuid);
+    // Creates a branch (its address only when given) and gives its record.
+    QCoro::Task<QJsonObject> createBranch(QString storeUuid, QString name, QString code,
+                                          std::optional<QString> address);
+    // Merges the catalogue changes since the stored cursor and advances the cursor,
+    // both in one transaction. Does nothing while signed out, without a store or
+    // before a bootstrap.
+    QCoro::Task<> pullChanges();
+
+    // Appends an operation to the outbox, filed under the signed-in user's first
+    // store unless it names its own; an operation already queued is ignored.
+    QCoro::Task<> enqueue(QJsonObject operation);
+    // Builds (does not queue) a sale of the given items and payments.
+    QCoro::Task<QJsonObject> saleOperation(QString branchUuid, QJsonArray items,
+                                           QJsonArray payments, QString registerUuid);
+    QCoro::Task<> enqueueReturn(QString branchUuid, QString registerUuid, QString saleUuid,
+                                QString saleItemUuid, qint64 quantity, QString refundMethod);
+    QCoro::Task<> enqueueStockAdjustment(QString branchUuid, QString registerUuid,
+                                         QString productUuid, std::optional<QString> variantUuid,
+                                         qint64 delta);
+    static QString _uuidV4();
+
+    // Uploads the outbox, store by store, and records the verdicts: done
+    // operations leave the outbox, rejections and stock conflicts become alerts,
+    // accepted sales become recent sales; all three written in one transaction.
+    // Gives how many operations left the outbox. A request that comes while an
+    // upload runs is served by one follow-up upload.
+    QCoro::Task<int> sync();
+    // Newest first.
+    QCoro::Task<QJsonArray> recentSales();
+    QCoro::Task<QJsonArray> syncAlerts();
+    static bool resultHasStockConflict(const QJsonObject& result);
+
     // The signed-in identity; none while no access token is stored. A stored
     // token without an identity gives the empty record.
     QCoro::Task<std::optional<QJsonObject>> restore();
@@ -59,12 +98,16 @@ private:
     HttpClient& _http();
     QCoro::Task<std::optional<QString>> _refreshAccessToken();
     QCoro::Task<HttpResponse> _sendAfterRenewal(HttpRequest request);
+    QCoro::Task<int> _upload();
 
     QString _apiBaseUrl;
     std::shared_ptr<SecureStore> _secureStorage;
     std::shared_ptr<Preferences> _prefs;
     std::optional<SharedTask<std::optional<QString>>> _refreshing;
     std::unique_ptr<HttpClient> _httpClient;
+    CoalescedRuns<int> _uploads{[this] {
+        return _upload();
+    }};
 };
 
 // The `data` member of a back-office answer (undefined when missing).

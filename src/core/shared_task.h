@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace kavenori {
 
@@ -26,18 +27,27 @@ public:
     }
 
     QCoro::Task<T> wait() const { return waitFor(_state); }
+    bool finished() const { return _state->finished; }
 
 private:
+    struct Nothing {};
+    using Stored = std::conditional_t<std::is_void_v<T>, Nothing, T>;
+
     struct State {
         SharedTaskSignal signal;
         bool finished = false;
-        std::optional<T> result;
+        std::optional<Stored> result;
         std::exception_ptr failure;
     };
 
     static QCoro::Task<> run(QCoro::Task<T> task, std::shared_ptr<State> state) {
         try {
-            state->result.emplace(co_await task);
+            if constexpr (std::is_void_v<T>) {
+                co_await task;
+                state->result.emplace();
+            } else {
+                state->result.emplace(co_await task);
+            }
         } catch (...) {
             state->failure = std::current_exception();
         }
@@ -50,7 +60,8 @@ private:
             co_await qCoro(&state->signal, &SharedTaskSignal::finished);
         if (state->failure)
             std::rethrow_exception(state->failure);
-        co_return *state->result;
+        if constexpr (!std::is_void_v<T>)
+            co_return *state->result;
     }
 
     std::shared_ptr<State> _state;

@@ -1,0 +1,71 @@
+#include "operations.h"
+
+#include "identifiers.h"
+#include "store_keys.h"
+
+namespace kavenori {
+
+namespace {
+
+QJsonValue uuidOf(const std::optional<QJsonObject>& record) {
+    if (!record)
+        return QJsonValue(QJsonValue::Null);
+    return record->value(QStringLiteral("uuid"));
+}
+
+// Built outside the coroutines: GCC 12 miscompiles braced lists in coroutine bodies.
+QJsonObject sessionOperation(const QString& type, const QString& sessionUuid,
+                             const QString& amountName, qint64 amount,
+                             const std::optional<QJsonObject>& branch,
+                             const std::optional<QJsonObject>& register_) {
+    return baseOperation(type, {{QStringLiteral("sessionUuid"), sessionUuid}, {amountName, amount}},
+                         branch, register_);
+}
+
+} // namespace
+
+QJsonObject operationEnvelope(const QString& type, const QJsonValue& branchUuid,
+                              const QJsonValue& registerUuid, const QJsonObject& payload) {
+    return QJsonObject{{QStringLiteral("uuid"), uuidV4()},
+                       {QStringLiteral("type"), type},
+                       {QStringLiteral("branchUuid"), branchUuid},
+                       {QStringLiteral("registerUuid"), registerUuid},
+                       {QStringLiteral("cashierUuid"), QJsonValue(QJsonValue::Null)},
+                       {QStringLiteral("occurredAt"), localTimestamp(QDateTime::currentDateTime())},
+                       {QStringLiteral("payload"), payload}};
+}
+
+QJsonObject baseOperation(const QString& type, const QJsonObject& payload,
+                          const std::optional<QJsonObject>& branch,
+                          const std::optional<QJsonObject>& register_) {
+    return operationEnvelope(type, uuidOf(branch), uuidOf(register_), payload);
+}
+
+QCoro::Task<QString> openCashSession(std::shared_ptr<PosRepository> repository,
+                                     std::shared_ptr<Preferences> prefs,
+                                     std::optional<QJsonObject> branch,
+                                     std::optional<QJsonObject> register_, qint64 openingCash) {
+    const QString sessionUuid = uuidV4();
+    co_await repository->enqueue(sessionOperation(QStringLiteral("session_open"), sessionUuid,
+                                                  QStringLiteral("openingCash"), openingCash,
+                                                  branch, register_));
+    co_await prefs->write(keys::openSession, sessionUuid);
+    co_return sessionUuid;
+}
+
+QCoro::Task<std::optional<QString>> closeCashSession(std::shared_ptr<PosRepository> repository,
+                                                     std::shared_ptr<Preferences> prefs,
+                                                     std::optional<QJsonObject> branch,
+                                                     std::optional<QJsonObject> register_,
+                                                     qint64 countedCash) {
+    const QJsonValue open = co_await prefs->read(keys::openSession);
+    if (!open.isString())
+        co_return std::nullopt;
+    co_await repository->enqueue(sessionOperation(QStringLiteral("session_close"), open.toString(),
+                                                  QStringLiteral("countedCash"), countedCash,
+                                                  branch, register_));
+    co_await prefs->write(keys::openSession, QJsonValue(QJsonValue::Undefined));
+    co_return open.toString();
+}
+
+} // namespace kavenori

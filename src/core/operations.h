@@ -1,0 +1,39 @@
+#pragma once
+
+// Operations the register builds outside the repository, and the cash session
+// that two of them open and close.
+
+#include "pos_repository.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+
+namespace kavenori {
+
+// An operation envelope made now, with a fresh uuid and no store of its own (the
+// outbox files it), not attributed to a cashier.
+QJsonObject operationEnvelope(const QString& type, const QJsonValue& branchUuid,
+                              const QJsonValue& registerUuid, const QJsonObject& payload);
+
+// An operation for the register's branch and register: their uuid, or null
+// without them.
+QJsonObject baseOperation(const QString& type, const QJsonObject& payload,
+                          const std::optional<QJsonObject>& branch,
+                          const std::optional<QJsonObject>& register_);
+
+// Queues the opening of a cash session with its float and remembers the session
+// as the open one (replacing any). Gives the new session's uuid.
+QCoro::Task<QString> openCashSession(std::shared_ptr<PosRepository> repository,
+                                     std::shared_ptr<Preferences> prefs,
+                                     std::optional<QJsonObject> branch,
+                                     std::optional<QJsonObject> register_, qint64 openingCash);
+
+// Queues the closing of the open cash session with the counted cash and forgets
+// it. Gives none when no session is open (nothing is queued then).
+QCoro::Task<std::optional<QString>> closeCashSession(std::shared_ptr<PosRepository> repository,
+                                                     std::shared_ptr<Preferences> prefs,
+                                                     std::optional<QJsonObject> branch,
+                                                     std::optional<QJsonObject> register_,
+                                                     qint64 countedCash);
+
+} // namespace kavenori

@@ -1,0 +1,236 @@
+// The repository's catalogue side: branches, the bootstrap and the incremental pull.
+
+#include "pos_repository.h"
+
+#include "bad_answer.h"
+#include "json_read.h"
+#include "store_keys.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace kavenori {
+
+namespace {
+
+// Requests and store changes are built outside the coroutines: GCC 12 miscompiles
+// braced initialiser lists and capturing lambdas inside coroutine bodies.
+
+HttpRequest getRequest(const QString& path, const QList<std::pair<QString, QString>>& query) {
+    HttpRequest request;
+    request.path = path;
+    request.query = query;
+    return request;
+}
+
+HttpRequest bootstrapRequest(const QString& storeUuid, const QString& branchUuid) {
+    return getRequest(
+        QStringLiteral("/pos/bootstrap"),
+        {{QStringLiteral("storeUuid"), storeUuid}, {QStringLiteral("branchUuid"), branchUuid}});
+}
+
+HttpRequest branchesRequest(const QString& storeUuid) {
+    return getRequest(QStringLiteral("/pos/branches"), {{QStringLiteral("storeUuid"), storeUuid}});
+}
+
+// The cursor goes only when there is one.
+HttpRequest changesRequest(const QString& storeUuid, const QString& branchUuid,
+                           const QString& cursor) {
+    QList<std::pair<QString, QString>> query{{QStringLiteral("storeUuid"), storeUuid},
+                                             {QStringLiteral("branchUuid"), branchUuid}};
+    if (!cursor.isEmpty())
+        query.append({QStringLiteral("cursor"), cursor});
+    return getRequest(QStringLiteral("/pos/changes"), query);
+}
+
+HttpRequest createBranchRequest(const QString& storeUuid, const QString& name, const QString& code,
+                                const std::optional<QString>& address) {
+    QJsonObject body{{QStringLiteral("name"), name}, {QStringLiteral("code"), code}};
+    if (address)
+        body.insert(QStringLiteral("address"), *address);
+    HttpRequest request;
+    request.method = "POST";
+    // The store travels in the path's own query text, as it stands.
+    request.path = QStringLiteral("/pos/branches?storeUuid=") + storeUuid;
+    request.body = body;
+    return request;
+}
+
+QJsonObject payloadObject(const HttpResponse& response) {
+    const QJsonValue payload = payloadOf(response);
+    if (!payload.isObject())
+        throw BadAnswer(QStringLiteral("no data object"));
+    return payload.toObject();
+}
+
+// A list member of a payload: absent or null reads as empty, anything else but a list fails.
+QJsonArray listMember(const QJsonObject& payload, const QString& name) {
+    const QJsonValue value = payload.value(name);
+    if (!json::present(value))
+        return {};
+    if (!value.isArray())
+        throw BadAnswer(name + QStringLiteral(" is not a list"));
+    return value.toArray();
+}
+
+QJsonArray listOfRecords(const QJsonObject& payload, const QString& name) {
+    const QJsonArray list = listMember(payload, name);
+    for (const QJsonValue& element : list) {
+        if (!element.isObject())
+            throw BadAnswer(name + QStringLiteral(" holds something that is not a record"));
+    }
+    return list;
+}
+
+// A record member: absent or null reads as null, anything else but a record fails.
+QJsonValue recordOrNull(const QJsonObject& payload, const QString& name) {
+    const QJsonValue value = payload.value(name);
+    if (!json::present(value))
+        return QJsonValue(QJsonValue::Null);
+    if (!value.isObject())
+        throw BadAnswer(name + QStringLiteral(" is not a record"));
+    return value;
+}
+
+// The cursor's text: a number in its decimal form; none when absent or null.
+std::optional<QString> cursorOf(const QJsonObject& payload) {
+    const QJsonValue cursor = payload.value(QStringLiteral("cursor"));
+    if (!json::present(cursor))
+        return std::nullopt;
+    if (!cursor.isString() && !cursor.isDouble())
+        throw BadAnswer(QStringLiteral("the cursor is neither a text nor a number"));
+    return json::textForm(cursor);
+}
+
+QList<Preferences::Change> bootstrapChanges(const QJsonObject& payload) {
+    QList<Preferences::Change> changes;
+    changes.append({keys::catalogue, listMember(payload, QStringLiteral("products"))});
+    changes.append({keys::branch, recordOrNull(payload, QStringLiteral("branch"))});
+    changes.append({keys::register_, recordOrNull(payload, QStringLiteral("register"))});
+    changes.append({keys::cashiers, listMember(payload, QStringLiteral("cashiers"))});
+    changes.append({keys::cursor, cursorOf(payload).value_or(QString())});
+    changes.append({keys::activated, true});
+    return changes;
+}
+
+// The catalogue with the changes of a pull: a changed product replaces the
+// record under its uuid in place, a new one goes to the end, then deletions go.
+QJsonArray mergedCatalogue(const QJsonArray& stored, const QJsonArray& changed,
+                           const QJsonArray& deleted) {
+    if (changed.isEmpty() && deleted.isEmpty())
+        return stored;
+    QJsonArray merged = stored;
+    QHash<QString, qsizetype> positions;
+    positions.reserve(stored.size() + changed.size());
+    QSet<qsizetype> removed;
+    auto put = [&](const QString& key, const QJsonValue& record, qsizetype at) {
+        const auto known = positions.constFind(key);
+        if (known == positions.cend()) {
+            positions.insert(key, at);
+            return;
+        }
+        merged.replace(*known, record); // a later record under a known key takes its place
+        removed.insert(at);
+    };
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const QString key = json::idText(stored.at(i).toObject().value(QStringLiteral("uuid")));
+        if (!key.isEmpty())
+            put(key, stored.at(i), i);
+    }
+    for (const QJsonValue& product : changed) {
+        const QString key = json::idText(product.toObject().value(QStringLiteral("uuid")));
+        const auto known = positions.constFind(key);
+        if (known != positions.cend()) {
+            merged.replace(*known, product);
+        } else {
+            positions.insert(key, merged.size());
+            merged.append(product);
+        }
+    }
+    for (const QJsonValue& uuid : deleted) {
+        const auto known = positions.constFind(json::idText(uuid));
+        if (known != positions.cend())
+            removed.insert(*known);
+    }
+    if (removed.isEmpty())
+        return merged;
+    QJsonArray kept;
+    for (qsizetype i = 0; i < merged.size(); ++i) {
+        if (!removed.contains(i))
+            kept.append(merged.at(i));
+    }
+    return kept;
+}
+
+QList<Preferences::Change> pullChangesFor(const QJsonArray& catalogue, const QJsonObject& payload,
+                                          const QString& storedCursor) {
+    const QJsonArray changed = listOfRecords(payload, QStringLiteral("products"));
+    const QJsonArray deleted = listMember(payload, QStringLiteral("deletedProductUuids"));
+    QList<Preferences::Change> changes;
+    if (!changed.isEmpty() || !deleted.isEmpty())
+        changes.append({keys::catalogue, mergedCatalogue(catalogue, changed, deleted)});
+    changes.append({keys::cursor, cursorOf(payload).value_or(storedCursor)});
+    return changes;
+}
+
+QString firstStoreUuid(const QJsonArray& stores) {
+    return json::idText(stores.first().toObject().value(QStringLiteral("uuid")));
+}
+
+} // namespace
+
+QCoro::Task<QJsonObject> PosRepository::bootstrap(QString storeUuid, QString branchUuid) {
+    const HttpResponse response = co_await _send(bootstrapRequest(storeUuid, branchUuid));
+    const QJsonObject payload = payloadObject(response);
+    co_await _prefs->write(bootstrapChanges(payload));
+    co_return payload;
+}
+
+QCoro::Task<QJsonArray> PosRepository::branches(QString storeUuid) {
+    const HttpResponse response = co_await _send(branchesRequest(storeUuid));
+    const QJsonObject payload = payloadObject(response);
+    if (!payload.value(QStringLiteral("branches")).isArray())
+        throw BadAnswer(QStringLiteral("branches is not a list"));
+    co_return listOfRecords(payload, QStringLiteral("branches"));
+}
+
+QCoro::Task<QJsonObject> PosRepository::createBranch(QString storeUuid, QString name, QString code,
+                                                     std::optional<QString> address) {
+    const HttpResponse response =
+        co_await _send(createBranchRequest(storeUuid, name, code, address));
+    const QJsonValue branch = payloadObject(response).value(QStringLiteral("branch"));
+    if (!branch.isObject())
+        throw BadAnswer(QStringLiteral("no branch record"));
+    co_return branch.toObject();
+}
+
+QCoro::Task<> PosRepository::pullChanges() {
+    const std::optional<QJsonObject> identity = co_await restore();
+    if (!identity)
+        co_return;
+    const QJsonValue stores = identity->value(QStringLiteral("stores"));
+    if (!stores.isArray())
+        throw std::runtime_error("the signed-in identity has no list of stores");
+    if (stores.toArray().isEmpty())
+        co_return;
+    const QString storeUuid = firstStoreUuid(stores.toArray());
+    const QString cursor = (co_await _prefs->read(keys::cursor)).toString();
+    const QJsonValue branch = co_await _prefs->read(keys::branch);
+    if (!branch.isObject())
+        co_return; // nothing is pulled before a bootstrap
+    const QString branchUuid = json::idText(branch.toObject().value(QStringLiteral("uuid")));
+
+    const HttpResponse response = co_await _send(changesRequest(storeUuid, branchUuid, cursor));
+    const QJsonObject payload = payloadObject(response);
+
+    // Read what the answer merges into last, with nothing awaited between these
+    // reads and the write: both keys are held in memory by now.
+    co_await _prefs->read(keys::catalogue);
+    const QJsonValue branchNow = co_await _prefs->read(keys::branch);
+    const QJsonArray catalogue = json::list(co_await _prefs->read(keys::catalogue));
+    if (json::idText(branchNow.toObject().value(QStringLiteral("uuid"))) != branchUuid)
+        co_return; // the register switched branch meanwhile: these changes are not its own
+    co_await _prefs->write(pullChangesFor(catalogue, payload, cursor));
+}
+
+} // namespace kavenori

@@ -1,0 +1,362 @@
+#include "sync_fixture.h"
+
+#include "core/bad_answer.h"
+#include "core/http_error.h"
+
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace kavenori;
+using namespace kavenori::testing;
+
+namespace {
+
+std::optional<ScriptedAnswer> held(const RecordedRequest&) {
+    return std::nullopt;
+}
+
+QStringList uuidsOf(const QJsonArray& records) {
+    QStringList uuids;
+    for (const QJsonValue& record : records)
+        uuids.append(record.toObject().value(QStringLiteral("uuid")).toString());
+    return uuids;
+}
+
+} // namespace
+
+class TestOutboxAndUpload : public QObject {
+    Q_OBJECT
+
+private slots:
+    void identifiersAreRandomVersion4() {
+        const QRegularExpression form(QStringLiteral(
+            "^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"));
+        QSet<QString> seen;
+        for (int i = 0; i < 200; ++i) {
+            const QString uuid = PosRepository::_uuidV4();
+            QVERIFY2(form.match(uuid).hasMatch(), qPrintable(uuid));
+            seen.insert(uuid);
+        }
+        QCOMPARE(seen.size(), 200);
+    }
+
+    void enqueueFilesUnderTheFirstStoreAndIgnoresAQueuedUuid() {
+        SyncFixture fixture(held);
+        waitForTask(fixture.repo->enqueue(queued(QStringLiteral("op-1"))));
+        waitForTask(fixture.repo->enqueue(
+            queued(QStringLiteral("op-2"), QStringLiteral("sale"), 1, QStringLiteral("s-own"))));
+        waitForTask(
+            fixture.repo->enqueue(queued(QStringLiteral("op-1"), QStringLiteral("return"))));
+        const QJsonArray outbox = fixture.outbox();
+        QCOMPARE(uuidsOf(outbox), (QStringList{QStringLiteral("op-1"), QStringLiteral("op-2")}));
+        QCOMPARE(outbox[0].toObject().value(QStringLiteral("storeUuid")),
+                 QJsonValue(QStringLiteral("s-1")));
+        QCOMPARE(outbox[0].toObject().value(QStringLiteral("type")),
+                 QJsonValue(QStringLiteral("sale")));
+        QCOMPARE(outbox[1].toObject().value(QStringLiteral("storeUuid")),
+                 QJsonValue(QStringLiteral("s-own")));
+    }
+
+    void withoutIdentityAnOperationHasNoStore() {
+        SyncFixture fixture(held, false);
+        waitForTask(fixture.repo->enqueue(queued(QStringLiteral("op-1"))));
+        QVERIFY(!fixture.outbox()[0].toObject().contains(QStringLiteral("storeUuid")));
+    }
+
+    void operationsHaveTheirEnvelopeAndPayload() {
+        SyncFixture fixture(held);
+        const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
+        const QJsonArray cash{QJsonObject{{QStringLiteral("method"), QStringLiteral("CASH")},
+                                          {QStringLiteral("amount"), 600}}};
+        const QJsonObject sale = waitForTask(fixture.repo->saleOperation(
+            QStringLiteral("b-1"), QJsonArray{queued(QStringLiteral("x"))}, cash,
+            QStringLiteral("r-1")));
+        QCOMPARE(sale.value(QStringLiteral("storeUuid")), QJsonValue(QStringLiteral("s-1")));
+        QCOMPARE(sale.value(QStringLiteral("type")), QJsonValue(QStringLiteral("sale")));
+        QCOMPARE(sale.value(QStringLiteral("branchUuid")), QJsonValue(QStringLiteral("b-1")));
+        QCOMPARE(sale.value(QStringLiteral("registerUuid")), QJsonValue(QStringLiteral("r-1")));
+        QVERIFY(sale.value(QStringLiteral("cashierUuid")).isNull());
+        QCOMPARE(sale.value(QStringLiteral("payload")).toObject().value(QStringLiteral("payments")),
+                 QJsonValue(cash));
+        QCOMPARE(
+            sale.value(QStringLiteral("payload")).toObject().value(QStringLiteral("discountTotal")),
+            QJsonValue(0));
+        const QString occurredAt = sale.value(QStringLiteral("occurredAt")).toString();
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"))
+                     .match(occurredAt)
+                     .hasMatch(),
+                 qPrintable(occurredAt));
+        QVERIFY(QDateTime::fromString(occurredAt, Qt::ISODateWithMs) >= before);
+        QVERIFY(fixture.outbox().isEmpty()); // built, not queued
+
+        waitForTask(fixture.repo->enqueueReturn(QStringLiteral("b-1"), QStringLiteral("r-1"),
+                                                QStringLiteral("sale-9"), QString(), 2,
+                                                QStringLiteral("BANK_CARD")));
+        waitForTask(fixture.repo->enqueueStockAdjustment(
+            QStringLiteral("b-1"), QStringLiteral("r-1"), QStringLiteral("p-1"), std::nullopt, -3));
+        waitForTask(
+            fixture.repo->enqueueStockAdjustment(QStringLiteral("b-1"), QStringLiteral("r-1"),
+                                                 QStringLiteral("p-1"), QStringLiteral("v-1"), 5));
+        const QJsonArray outbox = fixture.outbox();
+        QCOMPARE(outbox.size(), 3);
+        QCOMPARE(outbox[0].toObject().value(QStringLiteral("payload")).toObject(),
+                 (QJsonObject{{QStringLiteral("saleUuid"), QStringLiteral("sale-9")},
+                              {QStringLiteral("refundMethod"), QStringLiteral("BANK_CARD")},
+                              {QStringLiteral("items"),
+                               QJsonArray{QJsonObject{{QStringLiteral("saleItemUuid"), QString()},
+                                                      {QStringLiteral("quantity"), 2}}}}}));
+        QCOMPARE(outbox[1].toObject().value(QStringLiteral("payload")).toObject(),
+                 (QJsonObject{{QStringLiteral("productUuid"), QStringLiteral("p-1")},
+                              {QStringLiteral("delta"), -3}}));
+        QCOMPARE(outbox[2]
+                     .toObject()
+                     .value(QStringLiteral("payload"))
+                     .toObject()
+                     .value(QStringLiteral("variantUuid")),
+                 QJsonValue(QStringLiteral("v-1")));
+        QCOMPARE(outbox[1].toObject().value(QStringLiteral("type")),
+                 QJsonValue(QStringLiteral("stock_adjustment")));
+    }
+
+    void anEmptyOutboxSendsNothing() {
+        SyncFixture fixture(held);
+        QCOMPARE(waitForTask(fixture.repo->sync()), 0);
+        QVERIFY(fixture.server.requests().isEmpty());
+    }
+
+    void operationsGoStoreByStoreInFirstAppearanceOrder() {
+        SyncFixture fixture([](const RecordedRequest& request) {
+            QJsonArray list;
+            for (const QJsonValue& operation :
+                 request.json().value(QStringLiteral("operations")).toArray())
+                list.append(result(operation.toObject().value(QStringLiteral("uuid")).toString(),
+                                   QStringLiteral("accepted")));
+            return std::optional(results(list));
+        });
+        fixture.stores.seedJson(
+            QStringLiteral("pos_outbox"),
+            QJsonArray{
+                queued(QStringLiteral("a"), QStringLiteral("sale"), 1, QStringLiteral("s-2")),
+                queued(QStringLiteral("b")),
+                queued(QStringLiteral("c"), QStringLiteral("sale"), 1, QStringLiteral("s-2")),
+                queued(QStringLiteral("d"), QStringLiteral("sale"), 1, QStringLiteral("s-1"))});
+        QCOMPARE(waitForTask(fixture.repo->sync()), 4);
+        const QList<RecordedRequest>& sent = fixture.server.requests();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[0].query.queryItemValue(QStringLiteral("storeUuid")), QStringLiteral("s-2"));
+        QCOMPARE(uuidsOf(sent[0].json().value(QStringLiteral("operations")).toArray()),
+                 (QStringList{QStringLiteral("a"), QStringLiteral("c")}));
+        QCOMPARE(sent[1].query.queryItemValue(QStringLiteral("storeUuid")), QStringLiteral("s-1"));
+        QCOMPARE(uuidsOf(sent[1].json().value(QStringLiteral("operations")).toArray()),
+                 (QStringList{QStringLiteral("b"), QStringLiteral("d")}));
+        QVERIFY(fixture.outbox().isEmpty());
+    }
+
+    void verdictsBecomeAlertsAndRecentSales() {
+        SyncFixture fixture([](const RecordedRequest&) {
+            return std::optional(
+                results({withSale(result(QStringLiteral("sale-ok"), QStringLiteral("accepted")),
+                                  QStringLiteral("srv-1"), QStringLiteral("V-1"), 3),
+                         withSale(result(QStringLiteral("sale-short"), QStringLiteral("accepted")),
+                                  QStringLiteral("srv-2"), QStringLiteral("V-2"), 1, true),
+                         QJsonObject{{QStringLiteral("uuid"), QStringLiteral("return-bad")},
+                                     {QStringLiteral("status"), QStringLiteral("rejected")},
+                                     {QStringLiteral("message"),
+                                      QStringLiteral("Quantité déjà retournée.")}},
+                         result(QStringLiteral("odd"), QStringLiteral("queued"))}));
+        });
+        fixture.stores.seedJson(
+            QStringLiteral("pos_outbox"),
+            QJsonArray{queued(QStringLiteral("sale-ok"), QStringLiteral("sale"), 3),
+                       queued(QStringLiteral("sale-short")),
+                       queued(QStringLiteral("return-bad"), QStringLiteral("return")),
+                       queued(QStringLiteral("odd")), queued(QStringLiteral("unanswered"))});
+        QCOMPARE(waitForTask(fixture.repo->sync()), 2);
+        QCOMPARE(uuidsOf(fixture.outbox()),
+                 (QStringList{QStringLiteral("return-bad"), QStringLiteral("odd"),
+                              QStringLiteral("unanswered")}));
+
+        const QJsonArray alerts = waitForTask(fixture.repo->syncAlerts());
+        QCOMPARE(alerts.size(), 2); // newest first
+        QCOMPARE(
+            alerts[0].toObject(),
+            (QJsonObject{{QStringLiteral("uuid"), QStringLiteral("return-bad")},
+                         {QStringLiteral("status"), QStringLiteral("rejected")},
+                         {QStringLiteral("message"), QStringLiteral("Quantité déjà retournée.")},
+                         {QStringLiteral("saleNumber"), QJsonValue()}}));
+        QCOMPARE(alerts[1].toObject(),
+                 (QJsonObject{{QStringLiteral("uuid"), QStringLiteral("sale-short")},
+                              {QStringLiteral("status"), QStringLiteral("accepted")},
+                              {QStringLiteral("message"), QJsonValue()},
+                              {QStringLiteral("saleNumber"), QStringLiteral("V-2")}}));
+
+        const QJsonArray recent = waitForTask(fixture.repo->recentSales());
+        QCOMPARE(uuidsOf(recent), (QStringList{QStringLiteral("srv-2"), QStringLiteral("srv-1")}));
+        const QJsonObject first = recent[1].toObject();
+        QCOMPARE(first.value(QStringLiteral("occurredAt")),
+                 QJsonValue(QStringLiteral("2026-12-15T09:05:03.007")));
+        const QJsonArray lines = first.value(QStringLiteral("lines")).toArray();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[2].toObject().value(QStringLiteral("saleItemUuid")),
+                 QJsonValue(QStringLiteral("srv-1-item-2")));
+        QCOMPARE(lines[0].toObject().value(QStringLiteral("productUuid")),
+                 QJsonValue(QStringLiteral("p-1")));
+        QVERIFY(PosRepository::resultHasStockConflict(
+            withSale(result(QStringLiteral("x"), QStringLiteral("accepted")), QStringLiteral("s"),
+                     QStringLiteral("n"), 1, true)));
+        QVERIFY(!PosRepository::resultHasStockConflict(
+            result(QStringLiteral("x"), QStringLiteral("accepted"))));
+    }
+
+    void repeatedVerdictsKeepOneRecordEach() {
+        int pass = 0;
+        SyncFixture fixture([&pass](const RecordedRequest&) {
+            ++pass;
+            return std::optional(results(
+                {QJsonObject{{QStringLiteral("uuid"), QStringLiteral("r")},
+                             {QStringLiteral("status"), QStringLiteral("rejected")},
+                             {QStringLiteral("message"), QStringLiteral("refus %1").arg(pass)}},
+                 withSale(result(QStringLiteral("s%1").arg(pass), QStringLiteral("duplicate")),
+                          QStringLiteral("srv"), QStringLiteral("V-9"), 2)}));
+        });
+        // The second sale has three lines; the server's sale only two items.
+        fixture.stores.seedJson(
+            QStringLiteral("pos_outbox"),
+            QJsonArray{queued(QStringLiteral("r"), QStringLiteral("return")),
+                       queued(QStringLiteral("s1"), QStringLiteral("sale"), 2),
+                       queued(QStringLiteral("s2"), QStringLiteral("sale"), 3)});
+        waitForTask(fixture.repo->sync());
+        waitForTask(fixture.repo->sync());
+        const QJsonArray alerts = waitForTask(fixture.repo->syncAlerts());
+        QCOMPARE(alerts.size(), 1);
+        QCOMPARE(alerts[0].toObject().value(QStringLiteral("message")),
+                 QJsonValue(QStringLiteral("refus 2")));
+        const QJsonArray recent = waitForTask(fixture.repo->recentSales());
+        QCOMPARE(recent.size(), 1); // the duplicate replaced the record of the same sale
+        const QJsonArray lines = recent[0].toObject().value(QStringLiteral("lines")).toArray();
+        QCOMPARE(lines.size(), 3);
+        QVERIFY(lines[2].toObject().value(QStringLiteral("saleItemUuid")).isNull());
+        QCOMPARE(uuidsOf(fixture.outbox()), QStringList{QStringLiteral("r")});
+    }
+
+    void alertsAndRecentSalesAgeOut() {
+        QJsonArray outbox;
+        QJsonArray answer;
+        for (int i = 0; i < 51; ++i) {
+            outbox.append(queued(QStringLiteral("op-%1").arg(i)));
+            answer.append(
+                i < 41
+                    ? withSale(result(QStringLiteral("op-%1").arg(i), QStringLiteral("accepted")),
+                               QStringLiteral("srv-%1").arg(i), QStringLiteral("V"), 1, true)
+                    : QJsonObject{{QStringLiteral("uuid"), QStringLiteral("op-%1").arg(i)},
+                                  {QStringLiteral("status"), QStringLiteral("rejected")}});
+        }
+        SyncFixture fixture([&](const RecordedRequest&) { return std::optional(results(answer)); });
+        fixture.stores.seedJson(QStringLiteral("pos_outbox"), outbox);
+        waitForTask(fixture.repo->sync());
+        const QJsonArray alerts = waitForTask(fixture.repo->syncAlerts());
+        QCOMPARE(alerts.size(), 50);
+        QCOMPARE(alerts.first().toObject().value(QStringLiteral("uuid")),
+                 QJsonValue(QStringLiteral("op-50")));
+        QCOMPARE(alerts.last().toObject().value(QStringLiteral("uuid")),
+                 QJsonValue(QStringLiteral("op-1")));
+        const QJsonArray recent = waitForTask(fixture.repo->recentSales());
+        QCOMPARE(recent.size(), 40);
+        QCOMPARE(recent.first().toObject().value(QStringLiteral("uuid")),
+                 QJsonValue(QStringLiteral("srv-40")));
+    }
+
+    void aFailedPassKeepsEverything_data() {
+        QTest::addColumn<QByteArray>("secondAnswer");
+        QTest::addColumn<int>("secondStatus");
+        QTest::newRow("second store's request fails")
+            << QByteArray(R"({"message":"panne"})") << 500;
+        QTest::newRow("results is not a list")
+            << QByteArray(R"({"data":{"results":{"uuid":"b"}}})") << 200;
+        QTest::newRow("no data at all") << QByteArray(R"({"ok":true})") << 200;
+        QTest::newRow("a sale for an operation never sent")
+            << QJsonDocument(
+                   QJsonObject{{QStringLiteral("data"),
+                                QJsonObject{{QStringLiteral("results"),
+                                             QJsonArray{withSale(result(QStringLiteral("ghost"),
+                                                                        QStringLiteral("accepted")),
+                                                                 QStringLiteral("g"),
+                                                                 QStringLiteral("V-0"), 1)}}}}})
+                   .toJson()
+            << 200;
+    }
+
+    void aFailedPassKeepsEverything() {
+        QFETCH(QByteArray, secondAnswer);
+        QFETCH(int, secondStatus);
+        SyncFixture fixture([&](const RecordedRequest& request) {
+            if (request.query.queryItemValue(QStringLiteral("storeUuid")) == QStringLiteral("s-1"))
+                return std::optional(
+                    results({withSale(result(QStringLiteral("a"), QStringLiteral("accepted")),
+                                      QStringLiteral("srv-a"), QStringLiteral("V-1"), 1, true)}));
+            return std::optional(ScriptedAnswer{secondStatus, secondAnswer});
+        });
+        const QJsonArray outbox{
+            queued(QStringLiteral("a")),
+            queued(QStringLiteral("b"), QStringLiteral("sale"), 1, QStringLiteral("s-2"))};
+        fixture.stores.seedJson(QStringLiteral("pos_outbox"), outbox);
+        QVERIFY_THROWS_EXCEPTION(std::exception, waitForTask(fixture.repo->sync()));
+        QCOMPARE(fixture.outbox(), outbox);
+        QVERIFY(!fixture.stores.stored(QStringLiteral("pos_sync_alerts")));
+        QVERIFY(!fixture.stores.stored(QStringLiteral("pos_recent_sales")));
+    }
+
+    void anOperationAppendedDuringTheUploadStays() {
+        SyncFixture fixture(held);
+        fixture.stores.seedJson(QStringLiteral("pos_outbox"),
+                                QJsonArray{queued(QStringLiteral("sent"))});
+        auto uploading = fixture.repo->sync();
+        QTRY_COMPARE(fixture.server.heldCount(), 1);
+        waitForTask(fixture.repo->enqueue(queued(QStringLiteral("during"))));
+        fixture.server.release(
+            results({result(QStringLiteral("sent"), QStringLiteral("accepted"))}));
+        QCOMPARE(waitForTask(std::move(uploading)), 1);
+        QCOMPARE(uuidsOf(fixture.outbox()), QStringList{QStringLiteral("during")});
+    }
+
+    void uploadsNeverOverlapAndPiledUpRequestsShareOneFollowUp() {
+        SyncFixture fixture(held);
+        fixture.stores.seedJson(QStringLiteral("pos_outbox"),
+                                QJsonArray{queued(QStringLiteral("one"))});
+        auto first = fixture.repo->sync();
+        QTRY_COMPARE(fixture.server.heldCount(), 1);
+        waitForTask(fixture.repo->enqueue(queued(QStringLiteral("two"))));
+        auto second = fixture.repo->sync();
+        auto third = fixture.repo->sync();
+        QCOMPARE(fixture.server.requests().size(), 1); // held off while the first runs
+        fixture.server.release(
+            results({result(QStringLiteral("one"), QStringLiteral("accepted"))}));
+        QCOMPARE(waitForTask(std::move(first)), 1);
+        QTRY_COMPARE(fixture.server.heldCount(), 1);
+        QCOMPARE(uuidsOf(fixture.server.requests()
+                             .last()
+                             .json()
+                             .value(QStringLiteral("operations"))
+                             .toArray()),
+                 QStringList{QStringLiteral("two")});
+        fixture.server.release(
+            results({result(QStringLiteral("two"), QStringLiteral("duplicate"))}));
+        QCOMPARE(waitForTask(std::move(second)), 1);
+        QCOMPARE(waitForTask(std::move(third)), 1); // the same follow-up served both
+        QCOMPARE(fixture.server.requests().size(), 2);
+        QVERIFY(fixture.outbox().isEmpty());
+    }
+
+    void withoutStoreNothingIsSent() {
+        SyncFixture fixture(held, false);
+        fixture.stores.seedJson(QStringLiteral("pos_outbox"),
+                                QJsonArray{queued(QStringLiteral("a"))});
+        QCOMPARE(waitForTask(fixture.repo->sync()), 0);
+        QVERIFY(fixture.server.requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestOutboxAndUpload)
+#include "test_outbox_and_upload.moc"
