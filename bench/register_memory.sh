@@ -33,7 +33,7 @@ dbus-run-session -- bash -c '
     echo -n bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null
     "$1/bench/bench_seed_register" "$XDG_DATA_HOME/kavenori-pos" "$2"
     size=$(stat -c %s "$XDG_DATA_HOME/kavenori-pos/preferences.sqlite")
-    "$1/src/kavenori-pos" & pid=$!
+    "$1/bin/kavenori-pos" & pid=$!
     peak=$(settled_peak $pid)
     kill $pid; wait $pid 2>/dev/null || true
     "$1/bench/bench_bare_window" & bare=$!

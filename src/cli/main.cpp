@@ -1,0 +1,103 @@
+// kavenori-pos-cli: the register's repository and stores from the command line.
+
+#include "pos_cli.h"
+
+#include "core/api_base_url.h"
+#include "core/desktop_stores.h"
+#include "core/http_error.h"
+#include "core/tls_trust.h"
+#include "core/wait_for.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+using namespace kavenori;
+
+namespace {
+
+// One line for a failure: the server's message when it sent one.
+QString describe(const std::exception& failure) {
+    if (const auto* http = dynamic_cast<const HttpError*>(&failure)) {
+        const QString message = QJsonDocument::fromJson(http->body())
+                                    .object()
+                                    .value(QStringLiteral("message"))
+                                    .toString();
+        const QString status =
+            http->status() ? QStringLiteral("HTTP %1: ").arg(*http->status()) : QString();
+        return status + (message.isEmpty() ? http->description() : message);
+    }
+    return QString::fromUtf8(failure.what());
+}
+
+qint64 amountOption(const QCommandLineParser& parser, const QString& name) {
+    if (!parser.isSet(name))
+        return 0;
+    bool ok = false;
+    const qint64 amount = parser.value(name).toLongLong(&ok);
+    if (!ok)
+        throw CliError(QStringLiteral("--%1 must be a whole number of dinars").arg(name));
+    return amount;
+}
+
+int fail(const QString& message, int status) {
+    std::fprintf(stderr, "kavenori-pos-cli: %s\n", qPrintable(message));
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kavenori-pos-cli"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(PosCli::usage());
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("data-dir"),
+         QStringLiteral("A data folder of its own (its secrets kept apart)."),
+         QStringLiteral("DIR")},
+        {QStringLiteral("api"), QStringLiteral("Another back-office base URL (HTTPS)."),
+         QStringLiteral("URL")},
+        {QStringLiteral("insecure-http"), QStringLiteral("Allow a plain HTTP --api (tests only).")},
+        {QStringLiteral("cash"), QStringLiteral("sell: cash paid."), QStringLiteral("N")},
+        {QStringLiteral("card"), QStringLiteral("sell: paid by external card."),
+         QStringLiteral("N")},
+        {QStringLiteral("refund"), QStringLiteral("return: CASH or BANK_CARD."),
+         QStringLiteral("METHOD")},
+    });
+    parser.process(application);
+
+    try {
+        if (const QByteArray authorities = qgetenv(extraCertificateAuthoritiesVariable);
+            !authorities.isEmpty()) {
+            if (const auto problem =
+                    trustCertificateAuthorities(QString::fromLocal8Bit(authorities)))
+                return fail(*problem, 1);
+        }
+        QString apiBaseUrl = parser.value(QStringLiteral("api"));
+        if (apiBaseUrl.isEmpty())
+            apiBaseUrl = waitForTask(resolveApiBaseUrl());
+        else if (!apiBaseUrl.startsWith(QStringLiteral("https://")) &&
+                 !parser.isSet(QStringLiteral("insecure-http")))
+            return fail(QStringLiteral("--api must be an https:// URL"), 2);
+
+        const CliOptions options{amountOption(parser, QStringLiteral("cash")),
+                                 amountOption(parser, QStringLiteral("card")),
+                                 parser.value(QStringLiteral("refund"))};
+        DesktopStores desktop = openDesktopStores(parser.value(QStringLiteral("data-dir")));
+        QTextStream out(stdout);
+        PosCli cli(apiBaseUrl, desktop.stores, out);
+        waitForTask(cli.run(parser.positionalArguments(), options));
+        desktop.stores.preferences->waitForWrites();
+        return 0;
+    } catch (const CliError& refusal) {
+        return fail(QString::fromUtf8(refusal.what()), 2);
+    } catch (const std::exception& failure) {
+        return fail(describe(failure), 1);
+    }
+}

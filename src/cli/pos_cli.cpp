@@ -1,0 +1,428 @@
+#include "pos_cli.h"
+
+#include "core/identifiers.h"
+#include "core/json_read.h"
+#include "core/operations.h"
+#include "core/store_keys.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <iostream>
+
+#if defined(Q_OS_UNIX)
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+namespace kavenori {
+
+namespace {
+
+// Plain helpers for the coroutines below: GCC 12 miscompiles braced lists and
+// capturing lambdas inside coroutine bodies.
+
+QString readPassword() {
+#if defined(Q_OS_UNIX)
+    termios saved{};
+    const bool terminal = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved) == 0;
+    if (terminal) {
+        std::cerr << "Password: " << std::flush;
+        termios hidden = saved;
+        hidden.c_lflag &= ~tcflag_t(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &hidden);
+    }
+#endif
+    std::string line;
+    std::getline(std::cin, line);
+#if defined(Q_OS_UNIX)
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::cerr << '\n';
+    }
+#endif
+    return QString::fromStdString(line);
+}
+
+qint64 integerArgument(const QString& text, const QString& what) {
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok)
+        throw CliError(QStringLiteral("%1 must be a whole number, not \"%2\"").arg(what, text));
+    return value;
+}
+
+void expectArguments(const QStringList& command, qsizetype least, qsizetype most) {
+    const qsizetype given = command.size() - 1;
+    if (given < least || given > most)
+        throw CliError(QStringLiteral("wrong number of arguments for %1\n%2")
+                           .arg(command.first(), PosCli::usage()));
+}
+
+QString idOf(const QJsonObject& record) {
+    return json::idText(record.value(QStringLiteral("uuid")));
+}
+
+std::optional<QJsonObject> recordOrNone(const QJsonValue& value) {
+    return json::record(value);
+}
+
+// The branch to bootstrap: the one asked for, else the register's own, else the
+// web-fulfilment branch, else the first.
+QJsonObject chosenBranch(const QJsonArray& branches, const QString& wanted,
+                         const std::optional<QJsonObject>& current) {
+    const QString target = !wanted.isEmpty() ? wanted : current ? idOf(*current) : QString();
+    for (const QJsonValue& branch : branches) {
+        if (!target.isEmpty() && idOf(branch.toObject()) == target)
+            return branch.toObject();
+    }
+    if (!wanted.isEmpty())
+        throw CliError(QStringLiteral("no branch %1 in this store").arg(wanted));
+    for (const QJsonValue& branch : branches) {
+        if (branch.toObject().value(QStringLiteral("isWebFulfillment")).toBool())
+            return branch.toObject();
+    }
+    return branches.first().toObject();
+}
+
+bool codeMatches(const QJsonObject& record, const QString& code) {
+    for (const QString& field : {QStringLiteral("sku"), QStringLiteral("barcode")}) {
+        const std::optional<QString> text = json::text(record.value(field));
+        if (text && text->compare(code, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+struct Found {
+    QJsonObject product;
+    std::optional<QJsonObject> variant;
+};
+
+std::optional<Found> findByCode(const QJsonArray& products, const QString& code) {
+    for (const QJsonValue& value : products) {
+        const QJsonObject product = value.toObject();
+        if (codeMatches(product, code))
+            return Found{product, std::nullopt};
+        for (const QJsonValue& variant : json::list(product.value(QStringLiteral("variants")))) {
+            if (codeMatches(variant.toObject(), code))
+                return Found{product, variant.toObject()};
+        }
+    }
+    return std::nullopt;
+}
+
+// The unit price: the variant's price, else the product's price, else its
+// priceAmount, else 0, in whole dinars.
+qint64 unitPrice(const Found& found) {
+    for (const QJsonValue& price :
+         {found.variant ? found.variant->value(QStringLiteral("price")) : QJsonValue(),
+          found.product.value(QStringLiteral("price")),
+          found.product.value(QStringLiteral("priceAmount"))}) {
+        if (json::present(price))
+            return json::integer(price);
+    }
+    return 0;
+}
+
+struct Sale {
+    QJsonArray items;
+    QJsonArray payments;
+    qint64 total = 0;
+};
+
+// The items of "CODE[xQTY]..." and the payments, which must add up to the total.
+Sale saleOf(const QJsonArray& products, const QStringList& codes, qint64 cash, qint64 card) {
+    static const QRegularExpression withQuantity(QStringLiteral("^(.+)x(\\d+)$"));
+    Sale sale;
+    for (const QString& argument : codes) {
+        QString code = argument;
+        qint64 quantity = 1;
+        std::optional<Found> found = findByCode(products, code);
+        if (const QRegularExpressionMatch match = withQuantity.match(argument);
+            !found && match.hasMatch()) {
+            code = match.captured(1);
+            quantity = integerArgument(match.captured(2), QStringLiteral("the quantity"));
+            found = findByCode(products, code);
+        }
+        if (!found)
+            throw CliError(QStringLiteral("no product or variant with the code %1").arg(code));
+        if (quantity <= 0)
+            throw CliError(QStringLiteral("the quantity of %1 must be at least 1").arg(code));
+        if (!found->variant && found->product.value(QStringLiteral("productType")) ==
+                                   QJsonValue(QStringLiteral("variable")))
+            throw CliError(
+                QStringLiteral("%1 is sold by its variants: give a variant's code").arg(code));
+        QJsonObject item{
+            {QStringLiteral("lineUuid"), uuidV4()},
+            {QStringLiteral("productUuid"), found->product.value(QStringLiteral("uuid"))},
+            {QStringLiteral("quantity"), quantity},
+            {QStringLiteral("unitPrice"), unitPrice(*found)}};
+        if (found->variant)
+            item.insert(QStringLiteral("variantUuid"),
+                        found->variant->value(QStringLiteral("uuid")));
+        sale.items.append(item);
+        sale.total += quantity * unitPrice(*found);
+    }
+    if (sale.items.isEmpty())
+        throw CliError(QStringLiteral("nothing to sell"));
+    if (cash < 0 || card < 0 || cash + card != sale.total)
+        throw CliError(
+            QStringLiteral("the payment (cash %1 + card %2) does not add up to the total %3")
+                .arg(cash)
+                .arg(card)
+                .arg(sale.total));
+    if (cash > 0)
+        sale.payments.append(QJsonObject{{QStringLiteral("method"), QStringLiteral("CASH")},
+                                         {QStringLiteral("amount"), cash}});
+    if (card > 0)
+        sale.payments.append(QJsonObject{{QStringLiteral("method"), QStringLiteral("BANK_CARD")},
+                                         {QStringLiteral("amount"), card}});
+    return sale;
+}
+
+QJsonObject statusRecord(const std::optional<QJsonObject>& identity, const QJsonObject& cached,
+                         bool activated, const QJsonArray& outbox, const QJsonValue& cursor,
+                         const QJsonArray& alerts, const QJsonArray& recent) {
+    QJsonValue store;
+    QJsonValue who;
+    if (identity) {
+        who = QJsonObject{{QStringLiteral("uuid"), identity->value(QStringLiteral("uuid"))},
+                          {QStringLiteral("name"), identity->value(QStringLiteral("name"))},
+                          {QStringLiteral("email"), identity->value(QStringLiteral("email"))}};
+        const QJsonArray stores = json::list(identity->value(QStringLiteral("stores")));
+        if (!stores.isEmpty())
+            store = stores.first().toObject().value(QStringLiteral("uuid"));
+    }
+    return {{QStringLiteral("signedIn"), identity.has_value()},
+            {QStringLiteral("identity"), who},
+            {QStringLiteral("store"), store},
+            {QStringLiteral("branch"), cached.value(QStringLiteral("branch"))},
+            {QStringLiteral("register"), cached.value(QStringLiteral("register"))},
+            {QStringLiteral("products"), cached.value(QStringLiteral("products")).toArray().size()},
+            {QStringLiteral("activated"), activated},
+            {QStringLiteral("pending"), outbox.size()},
+            {QStringLiteral("cursor"), cursor.isString() ? cursor : QJsonValue(QString())},
+            {QStringLiteral("alerts"), alerts},
+            {QStringLiteral("recentSales"), recent}};
+}
+
+QJsonObject bootstrapSummary(const QJsonObject& payload) {
+    return {
+        {QStringLiteral("branch"), payload.value(QStringLiteral("branch"))},
+        {QStringLiteral("register"), payload.value(QStringLiteral("register"))},
+        {QStringLiteral("products"), json::list(payload.value(QStringLiteral("products"))).size()},
+        {QStringLiteral("cursor"), payload.value(QStringLiteral("cursor"))}};
+}
+
+QJsonObject countOf(const QString& name, qsizetype count, const QString& other,
+                    const QJsonValue& value) {
+    return {{name, count}, {other, value}};
+}
+
+void checkRefundMethod(const QString& refund) {
+    if (refund != QStringLiteral("CASH") && refund != QStringLiteral("BANK_CARD"))
+        throw CliError(QStringLiteral("--refund must be CASH or BANK_CARD"));
+}
+
+} // namespace
+
+PosCli::PosCli(QString apiBaseUrl, LocalStores stores, QTextStream& out)
+    : _stores(stores), _repo(std::make_shared<PosRepository>(std::move(apiBaseUrl), stores)),
+      _out(out) {}
+
+QString PosCli::usage() {
+    return QStringLiteral(
+        "usage: kavenori-pos-cli [--data-dir DIR] [--api URL] COMMAND [ARGUMENTS]\n"
+        "  login EMAIL                 (password on standard input)\n"
+        "  logout | status | branches | pull | sync | outbox\n"
+        "  bootstrap [BRANCH_UUID]\n"
+        "  sell CODE[xQTY]... --cash N --card N\n"
+        "  return SALE_UUID SALE_ITEM_UUID QTY --refund CASH|BANK_CARD\n"
+        "  adjust PRODUCT_UUID [VARIANT_UUID] DELTA\n"
+        "  session-open CASH | session-close CASH");
+}
+
+void PosCli::print(const QJsonValue& value) {
+    const QJsonDocument document =
+        value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
+    _out << document.toJson(QJsonDocument::Indented);
+    _out.flush();
+}
+
+QCoro::Task<> PosCli::run(QStringList command, CliOptions options) {
+    if (command.isEmpty())
+        throw CliError(usage());
+    const QString name = command.first();
+    if (name == QStringLiteral("login")) {
+        expectArguments(command, 1, 1);
+        co_await login(command.at(1));
+    } else if (name == QStringLiteral("logout")) {
+        expectArguments(command, 0, 0);
+        co_await _repo->logout();
+        print(countOf(QStringLiteral("pending"), (co_await _repo->pendingOperations()).size(),
+                      QStringLiteral("signedIn"), false));
+    } else if (name == QStringLiteral("status")) {
+        expectArguments(command, 0, 0);
+        co_await status();
+    } else if (name == QStringLiteral("branches")) {
+        expectArguments(command, 0, 0);
+        const std::optional<QJsonObject> identity = co_await _repo->restore();
+        const QJsonArray stores =
+            identity ? json::list(identity->value(QStringLiteral("stores"))) : QJsonArray();
+        if (stores.isEmpty())
+            throw CliError(QStringLiteral("not signed in to a store: run login first"));
+        print(co_await _repo->branches(idOf(stores.first().toObject())));
+    } else if (name == QStringLiteral("bootstrap")) {
+        expectArguments(command, 0, 1);
+        co_await bootstrap(command.value(1));
+    } else if (name == QStringLiteral("pull")) {
+        expectArguments(command, 0, 0);
+        co_await pull();
+    } else if (name == QStringLiteral("sync")) {
+        expectArguments(command, 0, 0);
+        co_await sync();
+    } else if (name == QStringLiteral("outbox")) {
+        expectArguments(command, 0, 0);
+        print(co_await _repo->pendingOperations());
+    } else if (name == QStringLiteral("sell")) {
+        co_await sell(command.mid(1), options.cash, options.card);
+    } else if (name == QStringLiteral("return")) {
+        expectArguments(command, 3, 3);
+        checkRefundMethod(options.refund);
+        co_await returnLine(command.at(1), command.at(2),
+                            integerArgument(command.at(3), QStringLiteral("the quantity")),
+                            options.refund);
+    } else if (name == QStringLiteral("adjust")) {
+        expectArguments(command, 2, 3);
+        const bool withVariant = command.size() == 4;
+        co_await adjust(command.at(1), withVariant ? std::optional(command.at(2)) : std::nullopt,
+                        integerArgument(command.last(), QStringLiteral("the delta")));
+    } else if (name == QStringLiteral("session-open")) {
+        expectArguments(command, 1, 1);
+        co_await openSession(integerArgument(command.at(1), QStringLiteral("the opening cash")));
+    } else if (name == QStringLiteral("session-close")) {
+        expectArguments(command, 1, 1);
+        co_await closeSession(integerArgument(command.at(1), QStringLiteral("the counted cash")));
+    } else {
+        throw CliError(QStringLiteral("unknown command %1\n%2").arg(name, usage()));
+    }
+}
+
+QCoro::Task<> PosCli::login(QString email) {
+    const QJsonObject user = co_await _repo->login(email.trimmed(), readPassword());
+    print(user);
+}
+
+QCoro::Task<> PosCli::status() {
+    const std::optional<QJsonObject> identity = co_await _repo->restore();
+    const QJsonObject cached = co_await _repo->cachedBootstrap();
+    const bool activated = co_await _repo->activated();
+    const QJsonArray outbox = co_await _repo->pendingOperations();
+    const QJsonValue cursor = co_await _stores.preferences->read(keys::cursor);
+    const QJsonArray alerts = co_await _repo->syncAlerts();
+    const QJsonArray recent = co_await _repo->recentSales();
+    print(statusRecord(identity, cached, activated, outbox, cursor, alerts, recent));
+}
+
+QCoro::Task<> PosCli::bootstrap(QString branchUuid) {
+    const std::optional<QJsonObject> identity = co_await _repo->restore();
+    const QJsonArray stores =
+        identity ? json::list(identity->value(QStringLiteral("stores"))) : QJsonArray();
+    if (stores.isEmpty())
+        throw CliError(QStringLiteral("not signed in to a store: run login first"));
+    const QString storeUuid = idOf(stores.first().toObject());
+    const QJsonArray branches = co_await _repo->branches(storeUuid);
+    if (branches.isEmpty())
+        throw CliError(QStringLiteral("the store has no branch"));
+    const QJsonObject cached = co_await _repo->cachedBootstrap();
+    const QJsonObject branch =
+        chosenBranch(branches, branchUuid, recordOrNone(cached.value(QStringLiteral("branch"))));
+    const QJsonObject payload = co_await _repo->bootstrap(storeUuid, idOf(branch));
+    print(bootstrapSummary(payload));
+}
+
+QCoro::Task<> PosCli::pull() {
+    co_await _repo->pullChanges();
+    const QJsonObject cached = co_await _repo->cachedBootstrap();
+    const QJsonValue cursor = co_await _stores.preferences->read(keys::cursor);
+    print(countOf(QStringLiteral("products"),
+                  cached.value(QStringLiteral("products")).toArray().size(),
+                  QStringLiteral("cursor"), cursor));
+}
+
+QCoro::Task<> PosCli::sync() {
+    const int removed = co_await _repo->sync();
+    const QJsonArray outbox = co_await _repo->pendingOperations();
+    const QJsonArray alerts = co_await _repo->syncAlerts();
+    QJsonObject report =
+        countOf(QStringLiteral("removed"), removed, QStringLiteral("alerts"), alerts);
+    report.insert(QStringLiteral("pending"), outbox.size());
+    print(report);
+}
+
+QCoro::Task<std::pair<QJsonObject, QJsonObject>> PosCli::branchAndRegister() {
+    const QJsonObject cached = co_await _repo->cachedBootstrap();
+    const std::optional<QJsonObject> branch = recordOrNone(cached.value(QStringLiteral("branch")));
+    const std::optional<QJsonObject> register_ =
+        recordOrNone(cached.value(QStringLiteral("register")));
+    if (!branch || !register_)
+        throw CliError(QStringLiteral("this register has no branch yet: run bootstrap first"));
+    co_return std::pair(*branch, *register_);
+}
+
+QCoro::Task<> PosCli::sell(QStringList codes, qint64 cash, qint64 card) {
+    const auto [branch, register_] = co_await branchAndRegister();
+    const QJsonObject cached = co_await _repo->cachedBootstrap();
+    const Sale sale = saleOf(cached.value(QStringLiteral("products")).toArray(), codes, cash, card);
+    const QJsonObject operation =
+        co_await _repo->saleOperation(idOf(branch), sale.items, sale.payments, idOf(register_));
+    co_await _repo->enqueue(operation);
+    print(operation);
+}
+
+QCoro::Task<> PosCli::returnLine(QString saleUuid, QString saleItemUuid, qint64 quantity,
+                                 QString refundMethod) {
+    if (quantity <= 0)
+        throw CliError(QStringLiteral("the quantity must be at least 1"));
+    const auto [branch, register_] = co_await branchAndRegister();
+    co_await _repo->enqueueReturn(idOf(branch), idOf(register_), saleUuid, saleItemUuid, quantity,
+                                  refundMethod);
+    print((co_await _repo->pendingOperations()).last());
+}
+
+QCoro::Task<> PosCli::adjust(QString productUuid, std::optional<QString> variantUuid,
+                             qint64 delta) {
+    if (delta == 0)
+        throw CliError(QStringLiteral("the delta must not be 0"));
+    const auto [branch, register_] = co_await branchAndRegister();
+    co_await _repo->enqueueStockAdjustment(idOf(branch), idOf(register_), productUuid, variantUuid,
+                                           delta);
+    print((co_await _repo->pendingOperations()).last());
+}
+
+QCoro::Task<> PosCli::openSession(qint64 openingCash) {
+    if (openingCash < 0)
+        throw CliError(QStringLiteral("the opening cash must not be negative"));
+    const auto [branch, register_] = co_await branchAndRegister();
+    const QString session =
+        co_await openCashSession(_repo, _stores.preferences, branch, register_, openingCash);
+    print(countOf(QStringLiteral("pending"), (co_await _repo->pendingOperations()).size(),
+                  QStringLiteral("sessionUuid"), session));
+}
+
+QCoro::Task<> PosCli::closeSession(qint64 countedCash) {
+    if (countedCash < 0)
+        throw CliError(QStringLiteral("the counted cash must not be negative"));
+    const auto [branch, register_] = co_await branchAndRegister();
+    const std::optional<QString> session =
+        co_await closeCashSession(_repo, _stores.preferences, branch, register_, countedCash);
+    if (!session)
+        throw CliError(QStringLiteral("no open session"));
+    print(countOf(QStringLiteral("pending"), (co_await _repo->pendingOperations()).size(),
+                  QStringLiteral("sessionUuid"), *session));
+}
+
+} // namespace kavenori
