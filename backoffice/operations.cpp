@@ -110,7 +110,9 @@ QJsonObject Operations::applyOne(qint64 storeId, const QString& storeUuid,
 
     FieldReader envelope(operation);
     const QString type = envelope.choice(QStringLiteral("type"), typeNames());
-    const QString operationStore = envelope.text(QStringLiteral("storeUuid"));
+    // An operation recorded while the register knew no store is filed by the request.
+    const QString operationStore =
+        envelope.optionalText(QStringLiteral("storeUuid")).value_or(storeUuid);
     const QString branchUuid = envelope.text(QStringLiteral("branchUuid"));
     const QString registerUuid = envelope.text(QStringLiteral("registerUuid"));
     const std::optional<QString> cashierUuid = envelope.optionalText(QStringLiteral("cashierUuid"));

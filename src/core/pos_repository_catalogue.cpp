@@ -6,8 +6,10 @@
 #include "json_read.h"
 #include "store_keys.h"
 
+#include <QCoroFuture>
 #include <QHash>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kavenori {
 
@@ -162,14 +164,31 @@ QJsonArray mergedCatalogue(const QJsonArray& stored, const QJsonArray& changed,
     return kept;
 }
 
-QList<Preferences::Change> pullChangesFor(const QJsonArray& catalogue, const QJsonObject& payload,
-                                          const QString& storedCursor) {
-    const QJsonArray changed = listOfRecords(payload, QStringLiteral("products"));
-    const QJsonArray deleted = listMember(payload, QStringLiteral("deletedProductUuids"));
+// What a pull answer brings, checked.
+struct PullAnswer {
+    QJsonArray changed;
+    QJsonArray deleted;
+    std::optional<QString> cursor;
+};
+
+PullAnswer pullAnswerOf(const QJsonObject& payload) {
+    return {listOfRecords(payload, QStringLiteral("products")),
+            listMember(payload, QStringLiteral("deletedProductUuids")), cursorOf(payload)};
+}
+
+// The merge walks the whole catalogue: it runs on a worker thread, off the screen's.
+QFuture<QJsonArray> mergedOffThread(const QJsonArray& catalogue, const PullAnswer& answer) {
+    return QtConcurrent::run(
+        [catalogue, answer] { return mergedCatalogue(catalogue, answer.changed, answer.deleted); });
+}
+
+QList<Preferences::Change> pulledChanges(const std::optional<QJsonArray>& merged,
+                                         const std::optional<QString>& cursor) {
     QList<Preferences::Change> changes;
-    if (!changed.isEmpty() || !deleted.isEmpty())
-        changes.append({keys::catalogue, mergedCatalogue(catalogue, changed, deleted)});
-    changes.append({keys::cursor, cursorOf(payload).value_or(storedCursor)});
+    if (merged)
+        changes.append({keys::catalogue, *merged});
+    if (cursor)
+        changes.append({keys::cursor, *cursor});
     return changes;
 }
 
@@ -223,14 +242,26 @@ QCoro::Task<> PosRepository::pullChanges() {
     const HttpResponse response = co_await _send(changesRequest(storeUuid, branchUuid, cursor));
     const QJsonObject payload = payloadObject(response);
 
-    // Read what the answer merges into last, with nothing awaited between these
-    // reads and the write: both keys are held in memory by now.
-    co_await _prefs->read(keys::catalogue);
+    const PullAnswer answer = pullAnswerOf(payload);
+
+    std::optional<QJsonArray> merged;
+    if (!answer.changed.isEmpty() || !answer.deleted.isEmpty()) {
+        const QJsonValue branchNow = co_await _prefs->read(keys::branch);
+        if (json::idText(branchNow.toObject().value(QStringLiteral("uuid"))) != branchUuid)
+            co_return; // the register switched branch meanwhile: these changes are not its own
+        const QJsonArray catalogue = json::list(co_await _prefs->read(keys::catalogue));
+        merged = co_await mergedOffThread(catalogue, answer);
+    }
+    // Only a bootstrap replaces the catalogue behind a pull's back, and it always
+    // writes the cursor: a cursor other than the one this pull started from means
+    // the merged catalogue is out of date. Both keys are in memory: nothing is
+    // awaited between this check and the write.
+    const QJsonValue cursorNow = co_await _prefs->read(keys::cursor);
     const QJsonValue branchNow = co_await _prefs->read(keys::branch);
-    const QJsonArray catalogue = json::list(co_await _prefs->read(keys::catalogue));
-    if (json::idText(branchNow.toObject().value(QStringLiteral("uuid"))) != branchUuid)
-        co_return; // the register switched branch meanwhile: these changes are not its own
-    co_await _prefs->write(pullChangesFor(catalogue, payload, cursor));
+    if (cursorNow.toString() != cursor ||
+        json::idText(branchNow.toObject().value(QStringLiteral("uuid"))) != branchUuid)
+        co_return;
+    co_await _prefs->write(pulledChanges(merged, answer.cursor));
 }
 
 } // namespace kavenori

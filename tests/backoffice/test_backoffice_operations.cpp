@@ -150,6 +150,13 @@ private slots:
         QCOMPARE(_office->server.recordedOperationCount(uuidOf(operation)), 1);
     }
 
+    void anOperationWithoutStoreIsFiledUnderTheRequestsStore() {
+        QJsonObject operation = _office->sale({{_office->simpleProduct, {}, 1, 450}});
+        operation.remove(QStringLiteral("storeUuid"));
+        QCOMPARE(statusOf(upload({operation}).at(0)), QStringLiteral("accepted"));
+        QCOMPARE(simpleStock(), 9);
+    }
+
     void sellingMoreThanTheStockIsAConflict() {
         const QJsonObject sale =
             saleOf(upload({_office->sale({{_office->simpleProduct, {}, 12, 450}})}).at(0));

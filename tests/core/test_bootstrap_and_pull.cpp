@@ -282,16 +282,22 @@ private slots:
         QCOMPARE(fixture.stores.stored(QStringLiteral("pos_cursor")), StoredValue::ofText("5"));
     }
 
-    void aPullAnsweredAfterABranchSwitchIsDropped() {
+    void aPullAnsweredAfterABootstrapIsDropped_data() {
+        QTest::addColumn<QString>("bootstrapped");
+        QTest::newRow("another branch") << QStringLiteral("b-2");
+        QTest::newRow("the same branch again") << QStringLiteral("b-1");
+    }
+
+    void aPullAnsweredAfterABootstrapIsDropped() {
+        QFETCH(QString, bootstrapped);
         SyncFixture fixture([](const RecordedRequest&) { return std::optional<ScriptedAnswer>(); });
         fixture.stores.seedJson(QStringLiteral("pos_branch"),
                                 QJsonObject{{QStringLiteral("uuid"), QStringLiteral("b-1")}});
         auto pulling = fixture.repo->pullChanges();
         QTRY_COMPARE(fixture.server.heldCount(), 1);
-        // Meanwhile a bootstrap of another branch lands.
+        // Meanwhile a bootstrap lands with its own catalogue and cursor.
         QList<Preferences::Change> switched;
-        switched.append(
-            {keys::branch, QJsonObject{{QStringLiteral("uuid"), QStringLiteral("b-2")}}});
+        switched.append({keys::branch, QJsonObject{{QStringLiteral("uuid"), bootstrapped}}});
         switched.append({keys::catalogue,
                          QJsonArray{product(QStringLiteral("p-b2"), QStringLiteral("Autre"))}});
         switched.append({keys::cursor, QStringLiteral("100")});
