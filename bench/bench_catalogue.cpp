@@ -13,6 +13,7 @@
 #include "core/store_keys.h"
 #include "core/wait_for.h"
 #include "support/memory_stores.h"
+#include "support/screen_services.h"
 #include "ui/catalogue_grid_model.h"
 
 #include <QApplication>
@@ -111,9 +112,7 @@ QByteArray lowerCasedSearchBytes(const QJsonArray& catalogue) {
 void filterKeystroke(const QJsonArray& catalogue) {
     testing::TestStores stores;
     PosHomeState state(QStringLiteral("https://localhost/api/v1"),
-                       {stores.stores, []() -> QCoro::Task<bool> {
-                            co_return true;
-                        }});
+                       testing::screenServices(stores));
     CatalogueGridModel model(state);
     ProductFilter filter;
     filter.setProducts(catalogue);

@@ -33,7 +33,7 @@ int main(int argc, char* argv[]) {
 
     const QString apiBaseUrl = kavenori::waitForTask(kavenori::resolveApiBaseUrl());
     kavenori::KavenoriPosApp root(apiBaseUrl,
-                                  {desktop.stores, &kavenori::requestPersistentStorage});
+                                  {desktop.stores, &kavenori::requestPersistentStorage, nullptr});
     root.show();
     const int status = QApplication::exec();
     desktop.stores.preferences->waitForWrites();

@@ -1,75 +1,170 @@
-// Draws the register's views in French, Arabic and English from seeded in-memory
-// stores and writes them as PNG files: kavenori-screenshots OUTPUT_FOLDER
+// Draws the register's views and dialogs in French, Arabic and English and writes
+// them as PNG files: kavenori-screenshots OUTPUT_FOLDER
+// The register runs against an in-process back office with the demo data, over
+// in-memory stores, on the offscreen platform.
 
-#include "support/catalogue_fixtures.h"
 #include "support/memory_stores.h"
+#include "support/screen_services.h"
 
+#include "backoffice/back_office_server.h"
+#include "ui/header_bar.h"
 #include "ui/kavenori_pos_app.h"
+#include "ui/lock_view.h"
+#include "ui/modal_sheet.h"
 #include "ui/pos_home.h"
 #include "ui/pos_icon.h"
 #include "ui/pos_theme.h"
+#include "ui/selling_view.h"
+
+#include "core/detached.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QJsonArray>
-#include <QJsonObject>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
 
 #include <cstdio>
+#include <functional>
 
 using namespace kavenori;
 using namespace kavenori::testing;
 
 namespace {
 
-// Lets queued work (store reads, layout) settle before a picture is taken.
-void settle(TestStores& stores) {
-    for (int round = 0; round < 5; ++round) {
-        stores.stores.preferences->waitForWrites();
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 60)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+const QString demoEmail = QStringLiteral("demo@kavenori.dz");
+const QString demoPassword = QStringLiteral("screenshots-only");
+
+// Runs the event loop until the condition holds (or a few seconds pass).
+bool settleUntil(const std::function<bool()>& condition) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 8000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (condition())
+            return true;
     }
+    return false;
 }
 
-void seedSellingRegister(TestStores& stores, const QString& language) {
-    stores.seedText(QStringLiteral("pos_locale"), language.toUtf8());
-    stores.seedJson(QStringLiteral("pos_identity"), identityRecord());
+void settle() {
+    settleUntil([] { return false; });
+}
+
+class Shooter {
+public:
+    Shooter(QString folder, QString language, QString baseUrl)
+        : _folder(std::move(folder)), _language(std::move(language)), _baseUrl(std::move(baseUrl)) {
+    }
+
+    TestStores& stores() { return _stores; }
+
+    KavenoriPosApp& open(QSize size = {1280, 800}) {
+        _stores.seedText(QStringLiteral("pos_locale"), _language.toUtf8());
+        _root = std::make_unique<KavenoriPosApp>(_baseUrl, screenServices(_stores));
+        _root->resize(size);
+        _root->show();
+        settleUntil([this] { return _root->state().locale() == _language; });
+        return *_root;
+    }
+
+    PosHome& home() { return _root->home(); }
+
+    bool save(const QString& name, const QPixmap& picture) {
+        const QString path =
+            QDir(_folder).filePath(name + QLatin1Char('-') + _language + QStringLiteral(".png"));
+        if (!picture.save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return false;
+        }
+        std::printf("%s\n", qPrintable(path));
+        return true;
+    }
+
+    bool shoot(const QString& name) {
+        settleUntil([] { return false; });
+        return save(name, _root->grab());
+    }
+
+    ModalSheet* sheet() { return home().findChild<ModalSheet*>(); }
+
+private:
+    QString _folder;
+    QString _language;
+    QString _baseUrl;
+    TestStores _stores;
+    std::unique_ptr<KavenoriPosApp> _root;
+};
+
+void signedIn(TestStores& stores, bool withPin) {
+    stores.seedJson(
+        QStringLiteral("pos_identity"),
+        QJsonObject{{QStringLiteral("uuid"), QStringLiteral("u-1")},
+                    {QStringLiteral("name"), QStringLiteral("Amina Benali")},
+                    {QStringLiteral("stores"),
+                     QJsonArray{QJsonObject{{QStringLiteral("uuid"), QStringLiteral("s-1")}}}}});
     stores.secure->values.insert(QStringLiteral("pos_access_token"), QStringLiteral("token"));
-    stores.seedBoolean(QStringLiteral("pos_activated"), true);
-    stores.seedJson(QStringLiteral("pos_catalogue"), smallCatalogue());
-    stores.seedJson(QStringLiteral("pos_branch"),
-                    QJsonObject{{QStringLiteral("uuid"), QStringLiteral("b-1")},
-                                {QStringLiteral("name"), QStringLiteral("Alger Centre")}});
-    stores.seedJson(QStringLiteral("pos_register"),
-                    QJsonObject{{QStringLiteral("uuid"), QStringLiteral("r-1")},
-                                {QStringLiteral("name"), QStringLiteral("Caisse 1")}});
+    if (withPin)
+        stores.secure->values.insert(QStringLiteral("pos_offline_pin_u-1"), QStringLiteral("2580"));
 }
 
-bool shoot(const QString& folder, const QString& name, const QString& language,
-           void (*seed)(TestStores&, const QString&), QSize size) {
-    TestStores stores;
-    seed(stores, language);
-    KavenoriPosApp root(QStringLiteral("https://localhost:8443/api/v1"),
-                        {stores.stores, []() -> QCoro::Task<bool> {
-                             co_return true;
-                         }});
-    root.resize(size);
-    root.show();
-    settle(stores);
-    const QString path =
-        QDir(folder).filePath(name + QLatin1Char('-') + language + QStringLiteral(".png"));
-    if (!root.grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
+bool shootLanguage(const QString& folder, const QString& language, const QString& baseUrl) {
+    const QString offline = QStringLiteral("http://127.0.0.1:9/api/v1");
+    bool ok = true;
+    {
+        Shooter shooter(folder, language, offline);
+        shooter.open();
+        ok &= shooter.shoot(QStringLiteral("sign-in"));
     }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
+    {
+        Shooter shooter(folder, language, offline);
+        signedIn(shooter.stores(), false);
+        shooter.open();
+        ok &= shooter.shoot(QStringLiteral("activation"));
+    }
+    {
+        Shooter shooter(folder, language, offline);
+        signedIn(shooter.stores(), true);
+        shooter.stores().seedBoolean(QStringLiteral("pos_activated"), true);
+        shooter.open();
+        ok &= shooter.shoot(QStringLiteral("lock"));
+        shooter.home().lockView()->unlockButton()->click();
+        settleUntil([&] { return shooter.sheet() != nullptr; });
+        ok &= shooter.shoot(QStringLiteral("unlock-dialog"));
+    }
+    {
+        // Signing in online: the PIN set-up, then the selling view with the demo catalogue.
+        Shooter shooter(folder, language, baseUrl);
+        KavenoriPosApp& root = shooter.open();
+        PosHomeState& state = root.home().state();
+        state.setEmail(demoEmail);
+        state.setPassword(demoPassword);
+        detach(state._login(), "the screenshots' sign-in");
+        settleUntil([&] { return shooter.sheet() != nullptr; });
+        ok &= shooter.shoot(QStringLiteral("pin-setup"));
+        shooter.sheet()->findChild<QLineEdit*>()->setText(QStringLiteral("2580"));
+        for (QPushButton* button : shooter.sheet()->findChildren<QPushButton*>())
+            button->click();
+        settleUntil([&] { return !state.signingIn() && state.view() == PosView::Selling; });
+        ok &= shooter.shoot(QStringLiteral("selling"));
 
-void seedNothing(TestStores& stores, const QString& language) {
-    stores.seedText(QStringLiteral("pos_locale"), language.toUtf8());
+        auto* header = root.home().sellingView()->findChild<HeaderBar*>();
+        header->openOptionsMenu();
+        settle();
+        ok &= shooter.save(QStringLiteral("options-menu"), header->optionsMenu()->grab());
+        header->optionsMenu()->close();
+
+        detach(state._showCreateBranch(), "the screenshots' new branch");
+        settleUntil([&] { return shooter.sheet() != nullptr; });
+        ok &= shooter.shoot(QStringLiteral("new-branch-dialog"));
+        shooter.sheet()->dismiss();
+
+        root.resize(900, 1000);
+        ok &= shooter.shoot(QStringLiteral("selling-narrow"));
+    }
+    return ok;
 }
 
 } // namespace
@@ -81,13 +176,22 @@ int main(int argc, char* argv[]) {
     QDir().mkpath(folder);
     applyPosTheme(application);
     installIconAccessibility();
+
+    backoffice::BackOfficeServer office;
+    backoffice::ServerOptions options;
+    options.databasePath = QStringLiteral(":memory:");
+    options.plainHttp = true;
+    options.passwordIterations = 1000;
+    QString error;
+    if (!office.start(options, &error)) {
+        std::fprintf(stderr, "back office: %s\n", qPrintable(error));
+        return 1;
+    }
+    office.seedDemo(demoEmail, demoPassword);
+
     bool ok = true;
     for (const QString& language :
-         {QStringLiteral("fr"), QStringLiteral("ar"), QStringLiteral("en")}) {
-        ok &= shoot(folder, QStringLiteral("selling"), language, seedSellingRegister, {1280, 800});
-        ok &= shoot(folder, QStringLiteral("selling-narrow"), language, seedSellingRegister,
-                    {900, 1000});
-        ok &= shoot(folder, QStringLiteral("sign-in"), language, seedNothing, {1280, 800});
-    }
+         {QStringLiteral("fr"), QStringLiteral("ar"), QStringLiteral("en")})
+        ok &= shootLanguage(folder, language, office.baseUrl());
     return ok ? 0 : 1;
 }

@@ -153,7 +153,9 @@ QCoro::Task<> PosHomeState::_restore() {
     const std::optional<QJsonObject> identity = co_await repo->restore();
     const std::optional<QString> pin = co_await repo->pin();
     const QJsonArray outbox = co_await repo->pendingOperations();
-    if (!self)
+    // A sign-in started meanwhile owns the screen's fields now: what was read
+    // before it would undo it.
+    if (!self || _signInStarted)
         co_return;
 
     _identity = identity;
@@ -177,15 +179,18 @@ QCoro::Task<> PosHomeState::_restore() {
     if (!self)
         co_return;
     _activated = activated;
+    if (!_pin && _activated) {
+        co_await _setPin();
+        if (!self)
+            co_return;
+    }
     if (!_activated)
-        co_return;
+        co_return; // the activation screen waits for the user's retry
 
     co_await _askPersistentStorage();
-}
-
-QCoro::Task<> PosHomeState::_sync() {
-    if (_signingIn || _locked || !_identity || !_activated)
+    if (!self)
         co_return;
+    co_await _loadBranchesAndBootstrap();
 }
 
 } // namespace kavenori

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/coalesced_runs.h"
+
 #include "message_queue.h"
 #include "pos_home_services.h"
 #include "pos_view.h"
@@ -19,6 +21,15 @@
 #include <optional>
 
 namespace kavenori {
+
+// One line of the header's options menu: a command value, or a divider.
+struct MenuEntry {
+    QString label;
+    QString value;
+    bool divider = false;
+
+    bool operator==(const MenuEntry&) const = default;
+};
 
 // The state and the logic of the point-of-sale screen. It never touches a
 // widget: views read its fields and redraw on changed().
@@ -61,6 +72,33 @@ public:
     // Asks the platform again to keep the local data (the storage warning's retry).
     void retryPersistentStorage();
 
+    // The editable texts of the sign-in form.
+    const QString& email() const { return _emailController; }
+    const QString& password() const { return _passwordController; }
+    void setEmail(const QString& text) { _emailController = text; }
+    void setPassword(const QString& text) { _passwordController = text; }
+
+    // The operations the views start. Each finishes on its own; a view starts it
+    // and does not wait.
+    QCoro::Task<> _login();
+    QCoro::Task<> _unlock();
+    QCoro::Task<> _setPin();
+    // One synchronisation pass. A request that comes while a pass runs is served by
+    // one follow-up pass, shared by every request that piles up meanwhile.
+    QCoro::Task<> _sync();
+    QCoro::Task<> _loadBranchesAndBootstrap(std::optional<QString> branchUuid = std::nullopt);
+    QCoro::Task<> _showCreateBranch();
+    QCoro::Task<> _logout();
+    // The header's lock command.
+    void lock();
+
+    // A language picked on the screen: the application root changes and saves it.
+    void requestLocale(const QString& code) { emit localeChangeRequested(code); }
+
+    // The options menu, built afresh each time it opens, and a chosen entry.
+    QList<MenuEntry> _menuEntries() const;
+    QCoro::Task<> _onMenuChoice(QString value);
+
     // The search field's text and the products that pass the filter, as positions in products().
     const QString& searchText() const { return _searchController; }
     void setSearchText(const QString& text);
@@ -85,6 +123,8 @@ public:
 signals:
     // Fields that a view shows have changed: redraw.
     void changed();
+    // The user picked a language on the screen.
+    void localeChangeRequested(const QString& code);
 
 private:
     std::shared_ptr<PosRepository> _repository();
@@ -92,7 +132,12 @@ private:
 
     QCoro::Task<> _restore();
     QCoro::Task<> _askPersistentStorage();
-    QCoro::Task<> _sync();
+    QCoro::Task<> _syncPass();
+    QCoro::Task<> _fallBackToCache();
+    QString _alertMessage(const QJsonObject& alert) const;
+    NewBranchTexts _newBranchTexts() const;
+    PinDialogTexts _unlockTexts() const;
+    PinDialogTexts _pinSetupTexts() const;
 
     QString _apiBaseUrl;
     PosHomeServices _services;
@@ -101,7 +146,10 @@ private:
     ProductFilter _filter;
 
     std::shared_ptr<PosRepository> _repo;
+    QString _emailController;
+    QString _passwordController;
     QString _searchController;
+    QSet<QString> _seenAlerts;
     std::optional<QJsonObject> _identity;
     std::optional<QJsonObject> _branch;
     std::optional<QJsonObject> _register;
@@ -110,6 +158,7 @@ private:
     std::optional<QString> _storeUuid;
     std::optional<QString> _pin;
     bool _signingIn = false;
+    bool _signInStarted = false;
     bool _online = false;
     bool _activated = false;
     std::optional<bool> _persistentStorage;
@@ -117,6 +166,9 @@ private:
     qint64 _pendingCount = 0;
     QTimer _syncTimer;
     std::optional<QString> _loginError;
+    CoalescedRuns<void> _passes{[this] {
+        return _syncPass();
+    }};
 };
 
 } // namespace kavenori

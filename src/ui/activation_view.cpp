@@ -5,8 +5,10 @@
 #include "widgets_util.h"
 
 #include "app/pos_home_state.h"
+#include "core/detached.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kavenori {
@@ -21,6 +23,17 @@ ActivationView::ActivationView(PosHomeState& state, QWidget* parent)
     _message->setAlignment(Qt::AlignCenter);
     _message->setWordWrap(true);
     layout->addWidget(_message);
+    layout->addSpacing(12);
+    _retry = ui::button(QStringLiteral("primary"));
+    _retry->setObjectName(QStringLiteral("retryButton"));
+    _retry->setMinimumWidth(180);
+    connect(_retry, &QPushButton::clicked, this,
+            [this] { detach(_state._loadBranchesAndBootstrap(), "the activation retry"); });
+    layout->addWidget(_retry, 0, Qt::AlignHCenter);
+    _changeAccount = ui::button(QStringLiteral("text"));
+    connect(_changeAccount, &QPushButton::clicked, this,
+            [this] { detach(_state._logout(), "signing out"); });
+    layout->addWidget(_changeAccount, 0, Qt::AlignHCenter);
     layout->addStretch();
 }
 
@@ -29,6 +42,11 @@ void ActivationView::refresh() {
         QStringLiteral("Activation et premier téléchargement nécessitent une connexion."),
         QStringLiteral("يتطلب التفعيل والتنزيل الأول اتصالاً بالإنترنت."),
         QStringLiteral("Activation and the first catalog download require a connection.")));
+    _retry->setText(_state.t(QStringLiteral("Réessayer"), QStringLiteral("إعادة المحاولة"),
+                             QStringLiteral("Retry")));
+    _changeAccount->setText(_state.t(QStringLiteral("Changer de compte"),
+                                     QStringLiteral("تغيير الحساب"),
+                                     QStringLiteral("Change account")));
 }
 
 } // namespace kavenori

@@ -1,17 +1,26 @@
 #include "header_bar.h"
 
+#include "language_menu.h"
+#include "pos_colors.h"
+#include "pos_icon.h"
 #include "widgets_util.h"
 
 #include "app/pos_home_state.h"
+#include "core/detached.h"
 #include "core/json_read.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kavenori {
 
 namespace {
+
+const QColor onlineColour(0x21, 0x87, 0x5A);
+const QColor offlineColour(0xB7, 0x6B, 0x00);
 
 // The text form of a record's name, "—" without record or name.
 QString nameOf(const std::optional<QJsonObject>& record) {
@@ -23,13 +32,27 @@ QString nameOf(const std::optional<QJsonObject>& record) {
     return json::textForm(name).value_or(QStringLiteral("—"));
 }
 
+QFrame* rounded(const QString& objectName, QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(objectName);
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(10, 5, 12, 5);
+    layout->setSpacing(6);
+    return frame;
+}
+
 } // namespace
 
 HeaderBar::HeaderBar(PosHomeState& state, QWidget* parent) : QFrame(parent), _state(state) {
     setObjectName(QStringLiteral("headerBar"));
     setFixedHeight(height);
     setStyleSheet(QStringLiteral(
-        "QFrame#headerBar { background: white; border: none; border-bottom: 1px solid #E6EDF4; }"));
+        "QFrame#headerBar { background: white; border: none; border-bottom: 1px solid #E6EDF4; }"
+        "QFrame#statusPill { border-radius: 15px; }"
+        "QFrame#pendingChip { background: #EAF4FC; border-radius: 15px; }"
+        "QToolButton#optionsButton { background: #EAF4FC; border: none; border-radius: 20px; }"
+        "QToolButton#optionsButton:focus { border: 2px solid #20C0F1; }"
+        "QComboBox#headerLanguage { border: none; background: transparent; font-weight: 700; }"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(22, 0, 22, 0);
     layout->setSpacing(0);
@@ -50,14 +73,104 @@ HeaderBar::HeaderBar(PosHomeState& state, QWidget* parent) : QFrame(parent), _st
     location->addWidget(_registerName);
     location->addStretch();
     layout->addLayout(location, 1);
+
+    _pill = rounded(QStringLiteral("statusPill"), this);
+    _pillIcon = new PosIconView({KavenoriHeroicon::cloud, 17, onlineColour});
+    _pillText = ui::label(QString(), 12, QFont::Bold);
+    _pill->layout()->addWidget(_pillIcon);
+    _pill->layout()->addWidget(_pillText);
+    layout->addWidget(_pill, 0, Qt::AlignVCenter);
+    layout->addSpacing(10);
+
+    _pending = rounded(QStringLiteral("pendingChip"), this);
+    _pending->layout()->addWidget(
+        new PosIconView({KavenoriHeroicon::arrowPath, 16, colors::primary}));
+    _pendingCount = ui::label(QString(), 12, QFont::Bold, QStringLiteral("#0B61AB"));
+    _pending->layout()->addWidget(_pendingCount);
+    layout->addWidget(_pending, 0, Qt::AlignVCenter);
+    layout->addSpacing(10);
+
+    _options = new QToolButton(this);
+    _options->setObjectName(QStringLiteral("optionsButton"));
+    _options->setFixedSize(40, 40);
+    _options->setIcon(PosIcon{KavenoriHeroicon::userCircle, 24, colors::primary}.toIcon());
+    _options->setIconSize({24, 24});
+    _options->setCursor(Qt::PointingHandCursor);
+    connect(_options, &QToolButton::clicked, this, &HeaderBar::openOptionsMenu);
+    layout->addWidget(_options);
+    layout->addSpacing(10);
+
+    _menu = new QMenu(this);
+    _menu->setObjectName(QStringLiteral("optionsMenu"));
+    // Entries 48 high, the divider 16.
+    _menu->setStyleSheet(QStringLiteral(
+        "QMenu { background: white; border: 1px solid #E6EDF4; border-radius: 8px; padding: 4px 0; "
+        "}"
+        "QMenu::item { padding: 14px 28px 14px 16px; min-height: 20px; font-size: 14px; }"
+        "QMenu::item:selected { background: #EAF4FC; color: #0B61AB; }"
+        "QMenu::separator { height: 1px; margin: 7px 0; background: #E6EDF4; }"));
+    connect(_menu, &QMenu::triggered, this, [this](QAction* action) {
+        const QString value = action->data().toString();
+        _menu->close();
+        if (!value.isEmpty())
+            detach(_state._onMenuChoice(value), "an options-menu command");
+    });
+
+    _language =
+        new LanguageMenu({QStringLiteral("FR"), QStringLiteral("AR"), QStringLiteral("EN")}, this);
+    _language->setObjectName(QStringLiteral("headerLanguage"));
+    _language->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    _language->setMinimumWidth(64);
+    connect(_language, &LanguageMenu::languageChosen, &_state, &PosHomeState::requestLocale);
+    layout->addWidget(_language);
+}
+
+void HeaderBar::openOptionsMenu() {
+    _menu->clear();
+    for (const MenuEntry& entry : _state._menuEntries()) {
+        if (entry.divider) {
+            _menu->addSeparator();
+            continue;
+        }
+        QAction* action = _menu->addAction(entry.label);
+        action->setData(entry.value);
+    }
+    _menu->setLayoutDirection(layoutDirection());
+    const QPoint below = _options->mapToGlobal(
+        QPoint(layoutDirection() == Qt::RightToLeft ? 0 : _options->width(), _options->height()));
+    _menu->popup(layoutDirection() == Qt::RightToLeft
+                     ? below
+                     : below - QPoint(_menu->sizeHint().width(), 0));
 }
 
 void HeaderBar::refresh() {
+    const Qt::LayoutDirection direction = _state._rtl() ? Qt::RightToLeft : Qt::LeftToRight;
     _branchName->setText(nameOf(_state.branch()));
     _registerName->setText(nameOf(_state.register_()));
-    const Qt::LayoutDirection direction = _state._rtl() ? Qt::RightToLeft : Qt::LeftToRight;
     ui::alignToStart(_branchName, direction);
     ui::alignToStart(_registerName, direction);
+
+    const bool online = _state.online();
+    const QColor colour = online ? onlineColour : offlineColour;
+    _pillIcon->setIcon(
+        {online ? KavenoriHeroicon::cloud : KavenoriHeroicon::cloudArrowDown, 17, colour});
+    _pillText->setText(online ? _state.t(QStringLiteral("En ligne"), QStringLiteral("متصل"),
+                                         QStringLiteral("Online"))
+                              : _state.t(QStringLiteral("Hors ligne"), QStringLiteral("غير متصل"),
+                                         QStringLiteral("Offline")));
+    _pillText->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
+    _pill->setStyleSheet(
+        QStringLiteral("QFrame#statusPill { background: %1; border-radius: 15px; }")
+            .arg(online ? QStringLiteral("#E7F8F0") : QStringLiteral("#FFF4E5")));
+
+    _pending->setVisible(_state.pendingCount() > 0);
+    _pendingCount->setText(QString::number(_state.pendingCount()));
+
+    const QString options =
+        _state.t(QStringLiteral("Options"), QStringLiteral("خيارات"), QStringLiteral("Options"));
+    _options->setToolTip(options);
+    _options->setAccessibleName(options);
+    _language->showLanguage(_state.language());
 }
 
 } // namespace kavenori

@@ -5,11 +5,13 @@
 #include "widgets_util.h"
 
 #include "app/pos_home_state.h"
+#include "core/detached.h"
 #include "core/json_read.h"
 
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kavenori {
@@ -17,6 +19,7 @@ namespace kavenori {
 LockView::LockView(PosHomeState& state, QWidget* parent) : QWidget(parent), _state(state) {
     auto* outer = new QGridLayout(this);
     auto* frame = ui::card();
+    frame->setMinimumWidth(340);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(32, 32, 32, 32);
     layout->setSpacing(0);
@@ -26,6 +29,24 @@ LockView::LockView(PosHomeState& state, QWidget* parent) : QWidget(parent), _sta
     _name = ui::label(QString(), 20, QFont::ExtraBold);
     _name->setAlignment(Qt::AlignCenter);
     layout->addWidget(_name);
+    layout->addSpacing(14);
+    _unlock = ui::button(QStringLiteral("primary"));
+    _unlock->setObjectName(QStringLiteral("unlockButton"));
+    _unlock->setIcon(PosIcon{KavenoriHeroicon::lockOpen, 24, Qt::white}.toIcon());
+    _unlock->setIconSize({24, 24});
+    _unlock->setMinimumHeight(46);
+    connect(_unlock, &QPushButton::clicked, this,
+            [this] { detach(_state._unlock(), "unlocking"); });
+    layout->addWidget(_unlock);
+    layout->addSpacing(8);
+    _connection = ui::label(QString(), 13, QFont::Normal, QStringLiteral("#718096"));
+    _connection->setAlignment(Qt::AlignCenter);
+    layout->addWidget(_connection);
+    layout->addSpacing(8);
+    _changeAccount = ui::button(QStringLiteral("text"));
+    connect(_changeAccount, &QPushButton::clicked, this,
+            [this] { detach(_state._logout(), "signing out"); });
+    layout->addWidget(_changeAccount, 0, Qt::AlignHCenter);
     outer->addWidget(frame, 0, 0, Qt::AlignCenter);
 }
 
@@ -37,6 +58,17 @@ void LockView::refresh() {
             name = json::textForm(value).value_or(name);
     }
     _name->setText(name);
+    _unlock->setText(_state.t(QStringLiteral("Déverrouiller la caisse"),
+                              QStringLiteral("فتح نقطة البيع"), QStringLiteral("Unlock register")));
+    _connection->setText(
+        _state.online()
+            ? _state.t(QStringLiteral("Connexion disponible"), QStringLiteral("الاتصال متاح"),
+                       QStringLiteral("Connection available"))
+            : _state.t(QStringLiteral("Mode hors ligne"), QStringLiteral("وضع عدم الاتصال"),
+                       QStringLiteral("Offline mode")));
+    _changeAccount->setText(_state.t(QStringLiteral("Changer de compte"),
+                                     QStringLiteral("تغيير الحساب"),
+                                     QStringLiteral("Change account")));
 }
 
 } // namespace kavenori

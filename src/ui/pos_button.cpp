@@ -1,5 +1,7 @@
 #include "pos_button.h"
 
+#include "busy_indicator.h"
+
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -20,6 +22,29 @@ QSize PosButton::sizeHint() const {
     return {base.width() + (both ? iconGap : 0), base.height()};
 }
 
+void PosButton::setBusy(bool busy) {
+    if (busy == _busy)
+        return;
+    _busy = busy;
+    setEnabled(!busy);
+    if (busy && !_indicator) {
+        _indicator =
+            new BusyIndicator(22, palette().color(QPalette::Disabled, QPalette::ButtonText), this);
+        _indicator->move((width() - _indicator->width()) / 2,
+                         (height() - _indicator->height()) / 2);
+    }
+    if (_indicator)
+        _indicator->setVisible(busy);
+    update();
+}
+
+void PosButton::resizeEvent(QResizeEvent* event) {
+    QPushButton::resizeEvent(event);
+    if (_indicator)
+        _indicator->move((width() - _indicator->width()) / 2,
+                         (height() - _indicator->height()) / 2);
+}
+
 void PosButton::paintEvent(QPaintEvent*) {
     QStylePainter painter(this);
     QStyleOptionButton option;
@@ -29,10 +54,14 @@ void PosButton::paintEvent(QPaintEvent*) {
     option.text.clear();
     option.icon = QIcon();
     painter.drawControl(QStyle::CE_PushButton, option); // background, border, focus
+    if (_busy)
+        return;
 
     const QSize iconPixels = decoration.isNull() ? QSize(0, 0) : iconSize();
+    painter.setFont(font());
     const QFontMetrics metrics(font());
-    const int labelWidth = label.isEmpty() ? 0 : metrics.horizontalAdvance(label);
+    // A pixel or two of slack: the elided measure can run wider than the advance.
+    const int labelWidth = label.isEmpty() ? 0 : metrics.horizontalAdvance(label) + 2;
     const int gap = iconPixels.width() > 0 && labelWidth > 0 ? iconGap : 0;
     const int groupWidth = std::min(width(), iconPixels.width() + gap + labelWidth);
     const QRect group((width() - groupWidth) / 2, 0, groupWidth, height());

@@ -5,6 +5,7 @@
 #include "message_toast.h"
 #include "selling_view.h"
 #include "sign_in_view.h"
+#include "widget_dialogs.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -12,35 +13,38 @@
 namespace kavenori {
 
 PosHome::PosHome(QString apiBaseUrl, PosHomeServices services, QWidget* parent)
-    : QWidget(parent), _state(std::move(apiBaseUrl), std::move(services)) {
+    : QWidget(parent), _views(new QStackedWidget(this)) {
     setObjectName(QStringLiteral("posScreen"));
     setAttribute(Qt::WA_StyledBackground);
+    if (!services.dialogs)
+        services.dialogs = std::make_shared<WidgetDialogs>(this, _views);
+    _state = std::make_unique<PosHomeState>(std::move(apiBaseUrl), std::move(services));
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _views = new QStackedWidget(this);
-    _lock = new LockView(_state);
-    _signIn = new SignInView(_state);
-    _activation = new ActivationView(_state);
-    _selling = new SellingView(_state);
+    _lock = new LockView(*_state);
+    _signIn = new SignInView(*_state);
+    _activation = new ActivationView(*_state);
+    _selling = new SellingView(*_state);
     for (QWidget* view : {static_cast<QWidget*>(_lock), static_cast<QWidget*>(_signIn),
                           static_cast<QWidget*>(_activation), static_cast<QWidget*>(_selling)})
         _views->addWidget(view);
     layout->addWidget(_views);
-    _toast = new MessageToast(_state.messages(), this);
+    _toast = new MessageToast(_state->messages(), this);
 
-    connect(&_state, &PosHomeState::changed, this, &PosHome::refresh);
+    connect(_state.get(), &PosHomeState::changed, this, &PosHome::refresh);
+    connect(_state.get(), &PosHomeState::localeChangeRequested, this, &PosHome::onLocaleChanged);
     refresh();
-    _state.start();
+    _state->start();
 }
 
 PosHome::~PosHome() {
-    // The views refer to the state: they go first.
-    delete _toast;
-    delete _views;
+    // The views and the sheets refer to the state: they go first.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
 }
 
 void PosHome::setLocale(const QString& code) {
-    _state.setLanguage(code);
+    _state->setLanguage(code);
 }
 
 QWidget* PosHome::currentView() const {
@@ -48,7 +52,7 @@ QWidget* PosHome::currentView() const {
 }
 
 void PosHome::refresh() {
-    switch (_state.view()) {
+    switch (_state->view()) {
     case PosView::Lock:
         _lock->refresh();
         _views->setCurrentWidget(_lock);

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class QStackedWidget;
 
 namespace kavenori {
@@ -14,15 +16,16 @@ class MessageToast;
 class SellingView;
 class SignInView;
 
-// The register's one screen: shows the view its state calls for and the
-// floating messages over it.
+// The register's one screen: shows the view its state calls for, the dialogs and
+// the floating messages over it.
 class PosHome : public QWidget {
     Q_OBJECT
 public:
+    // Without dialogs in the services, the screen opens its own modal sheets.
     PosHome(QString apiBaseUrl, PosHomeServices services, QWidget* parent = nullptr);
     ~PosHome() override;
 
-    PosHomeState& state() { return _state; }
+    PosHomeState& state() { return *_state; }
     // The language of the screen, as the application root sets it.
     void setLocale(const QString& code);
 
@@ -39,8 +42,8 @@ signals:
 private:
     void refresh();
 
-    PosHomeState _state;
     QStackedWidget* _views;
+    std::unique_ptr<PosHomeState> _state;
     LockView* _lock;
     SignInView* _signIn;
     ActivationView* _activation;

@@ -1,5 +1,7 @@
 #include "support/catalogue_fixtures.h"
 #include "support/memory_stores.h"
+#include "support/screen_services.h"
+#include "support/scripted_dialogs.h"
 
 #include "app/pos_home_state.h"
 #include "core/http_error.h"
@@ -36,26 +38,34 @@ void seed(TestStores& stores, const Seed& what) {
     stores.seedJson(QStringLiteral("pos_branch"),
                     QJsonObject{{QStringLiteral("uuid"), QStringLiteral("b-1")},
                                 {QStringLiteral("name"), QStringLiteral("Alger Centre")}});
+    stores.seedJson(QStringLiteral("pos_register"),
+                    QJsonObject{{QStringLiteral("uuid"), QStringLiteral("r-1")}});
     stores.seedJson(QStringLiteral("pos_outbox"),
                     QJsonArray{QJsonObject{{QStringLiteral("uuid"), QStringLiteral("op-1")}},
                                QJsonObject{{QStringLiteral("uuid"), QStringLiteral("op-2")}}});
 }
 
-PosHomeServices servicesFor(TestStores& stores, bool persistent = true) {
-    return {stores.stores, [persistent]() -> QCoro::Task<bool> {
-                co_return persistent;
-            }};
-}
+// No back office answers here: every request fails at once, as offline.
+const QString offline = QStringLiteral("http://127.0.0.1:9/api/v1");
 
 } // namespace
 
 class TestPosHomeState : public QObject {
     Q_OBJECT
 
+    std::shared_ptr<ScriptedDialogs> dialogs;
+
 private slots:
+    void init() { dialogs = std::make_shared<ScriptedDialogs>(); }
+
+    void cleanup() {
+        QVERIFY2(dialogs->unexpected().isEmpty(), qPrintable(dialogs->unexpected().join(u',')));
+        QCOMPARE(dialogs->unused(), 0);
+    }
+
     void startsOnTheSignInViewInFrench() {
         TestStores stores;
-        PosHomeState state(QStringLiteral("https://example.test/api/v1"), servicesFor(stores));
+        PosHomeState state(offline, screenServices(stores, true, dialogs));
         QCOMPARE(state.view(), PosView::SignIn);
         QCOMPARE(state.language(), QStringLiteral("fr"));
         state.start();
@@ -78,6 +88,10 @@ private slots:
             << true << true << true << false << PosView::Lock;
         QTest::newRow("signed in, never activated")
             << true << true << false << false << PosView::Activation;
+        // The PIN is asked for first; offline, the cached branch and register keep
+        // the register selling.
+        QTest::newRow("activated without a PIN")
+            << true << true << false << true << PosView::Selling;
     }
 
     void theViewRuleFollowsTheRestoredStores() {
@@ -88,14 +102,24 @@ private slots:
         QFETCH(PosView, view);
         TestStores stores;
         seed(stores, {identity, token, pin, activated});
-        PosHomeState state(QStringLiteral("https://example.test/api/v1"), servicesFor(stores));
+        const bool asksForPin = identity && token && !pin && activated;
+        if (asksForPin)
+            dialogs->expectDigits(QStringLiteral("4321"));
+        PosHomeState state(offline, screenServices(stores, true, dialogs));
         state.start();
         QTRY_COMPARE(state.pendingCount(), 2);
-        QCOMPARE(state.view(), view);
+        QTRY_COMPARE(state.view(), view);
         QCOMPARE(state.products(), smallCatalogue());
         QCOMPARE(state.branch()->value(QStringLiteral("name")).toString(),
                  QStringLiteral("Alger Centre"));
-        QVERIFY(!state.register_().has_value());
+        QCOMPARE(state.register_()->value(QStringLiteral("uuid")).toString(),
+                 QStringLiteral("r-1"));
+        if (asksForPin) {
+            QCOMPARE(dialogs->digitsDialogs().first().title,
+                     QStringLiteral("Créer votre code hors ligne"));
+            QCOMPARE(stores.secure->values.value(QStringLiteral("pos_offline_pin_u-1")),
+                     QStringLiteral("4321"));
+        }
     }
 
     void anActivatedRegisterAsksToKeepItsData_data() {
@@ -108,8 +132,7 @@ private slots:
         QFETCH(bool, answer);
         TestStores stores;
         seed(stores, {true, true, true, true});
-        PosHomeState state(QStringLiteral("https://example.test/api/v1"),
-                           servicesFor(stores, answer));
+        PosHomeState state(offline, screenServices(stores, answer, dialogs));
         QVERIFY(!state.persistentStorage().has_value());
         state.start();
         QTRY_VERIFY(state.persistentStorage().has_value());
@@ -122,7 +145,7 @@ private slots:
         TestStores stores;
         seed(stores, {true, true, false, false});
         stores.seedText(QStringLiteral("pos_outbox"), "[{\"uuid\":\"op-1\"");
-        PosHomeState state(QStringLiteral("https://example.test/api/v1"), servicesFor(stores));
+        PosHomeState state(offline, screenServices(stores, true, dialogs));
         state.start();
         QTRY_COMPARE(state.view(), PosView::Activation);
         QCOMPARE(state.pendingCount(), 0);
@@ -135,7 +158,7 @@ private slots:
 
     void theTimerTicksEveryTwentySecondsFromTheStart() {
         TestStores stores;
-        PosHomeState state(QStringLiteral("https://example.test/api/v1"), servicesFor(stores));
+        PosHomeState state(offline, screenServices(stores, true, dialogs));
         QVERIFY(!state.syncTimer().isActive());
         state.start();
         QVERIFY(state.syncTimer().isActive());
@@ -219,7 +242,7 @@ private slots:
             identity.insert(QStringLiteral("storeMemberships"), memberships);
         stores.seedJson(QStringLiteral("pos_identity"), identity);
         stores.secure->values.insert(QStringLiteral("pos_access_token"), QStringLiteral("token"));
-        PosHomeState state(QStringLiteral("https://example.test/api/v1"), servicesFor(stores));
+        PosHomeState state(offline, screenServices(stores, true, dialogs));
         state.start();
         QTRY_COMPARE(state.storeUuid(), std::optional<QString>(QStringLiteral("s-1")));
         QCOMPARE(state._canAdjustStock(), canAdjustStock);
@@ -228,7 +251,7 @@ private slots:
 
     void messagesShowOneAtATime() {
         TestStores stores;
-        PosHomeState state(QStringLiteral("https://example.test/api/v1"), servicesFor(stores));
+        PosHomeState state(offline, screenServices(stores, true, dialogs));
         QSignalSpy shown(&state.messages(), &MessageQueue::currentChanged);
         state._message(QStringLiteral("Vente enregistrée sur cette caisse."));
         state._message(QStringLiteral("Code incorrect."));
@@ -244,7 +267,7 @@ private slots:
 
     void textsFollowTheLanguage() {
         TestStores stores;
-        PosHomeState state(QStringLiteral("https://example.test/api/v1"), servicesFor(stores));
+        PosHomeState state(offline, screenServices(stores, true, dialogs));
         QSignalSpy changed(&state, &PosHomeState::changed);
         state.setLanguage(QStringLiteral("ar"));
         QCOMPARE(changed.size(), 1);

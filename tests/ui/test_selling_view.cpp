@@ -1,5 +1,6 @@
 #include "support/catalogue_fixtures.h"
 #include "support/memory_stores.h"
+#include "support/screen_services.h"
 
 #include "ui/cart_panel.h"
 #include "ui/catalogue_grid_model.h"
@@ -28,11 +29,8 @@ struct Fixture {
 
     explicit Fixture(const QJsonArray& catalogue) {
         stores.seedJson(QStringLiteral("pos_catalogue"), catalogue);
-        state = std::make_unique<PosHomeState>(
-            QStringLiteral("https://example.test/api/v1"),
-            PosHomeServices{stores.stores, []() -> QCoro::Task<bool> {
-                                co_return true;
-                            }});
+        state = std::make_unique<PosHomeState>(QStringLiteral("https://example.test/api/v1"),
+                                               screenServices(stores));
         state->start();
         QTRY_COMPARE(state->products().size(), catalogue.size());
         view = std::make_unique<SellingView>(*state);

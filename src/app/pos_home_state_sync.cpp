@@ -1,0 +1,233 @@
+// The screen's work with the back office: the synchronisation pass, loading the
+// branches with the bootstrap, creating a branch, signing out.
+
+#include "pos_home_state.h"
+
+#include "core/json_read.h"
+
+#include <QPointer>
+
+namespace kavenori {
+
+namespace {
+
+QString uuidText(const QJsonValue& record) {
+    return json::idText(record.toObject().value(QStringLiteral("uuid")));
+}
+
+// The branch to load: the one asked for, else the current one, else the
+// web-fulfilment branch, else the first.
+QJsonObject branchToLoad(const QJsonArray& branches, const std::optional<QString>& wanted) {
+    if (wanted) {
+        for (const QJsonValue& branch : branches) {
+            if (uuidText(branch) == *wanted)
+                return branch.toObject();
+        }
+    }
+    for (const QJsonValue& branch : branches) {
+        if (branch.toObject().value(QStringLiteral("isWebFulfillment")) == QJsonValue(true))
+            return branch.toObject();
+    }
+    return branches.first().toObject();
+}
+
+// A text member for a message: its text form, empty when absent.
+QString textOrEmpty(const QJsonObject& record, const QString& name) {
+    const QJsonValue value = record.value(name);
+    return json::present(value) ? json::textForm(value).value_or(QString()) : QString();
+}
+
+} // namespace
+
+QCoro::Task<> PosHomeState::_sync() {
+    co_await _passes.request();
+}
+
+QCoro::Task<> PosHomeState::_syncPass() {
+    if (_signingIn || _locked || !_identity || !_activated)
+        co_return;
+    const QPointer<PosHomeState> self(this);
+    const std::shared_ptr<PosRepository> repo = _repository();
+    bool reached = false;
+    QJsonObject cached;
+    QJsonArray pending;
+    QJsonArray alerts;
+    try {
+        co_await repo->sync();
+        co_await repo->pullChanges();
+        cached = co_await repo->cachedBootstrap();
+        pending = co_await repo->pendingOperations();
+        alerts = co_await repo->syncAlerts();
+        reached = true;
+    } catch (const std::exception&) {
+        // Background work fails quietly: the header shows the register offline.
+    }
+    if (!self)
+        co_return;
+    if (!reached) {
+        _online = false;
+        emit changed();
+        co_return;
+    }
+    setProducts(json::list(cached.value(QStringLiteral("products"))));
+    _pendingCount = pending.size();
+    _online = true;
+    for (const QJsonValue& value : alerts) {
+        const QString uuid = uuidText(value);
+        if (_seenAlerts.contains(uuid))
+            continue;
+        _seenAlerts.insert(uuid); // one alert per pass; the next one waits for the next pass
+        _message(_alertMessage(value.toObject()));
+        break;
+    }
+    emit changed();
+}
+
+QString PosHomeState::_alertMessage(const QJsonObject& alert) const {
+    if (alert.value(QStringLiteral("status")) == QJsonValue(QStringLiteral("rejected"))) {
+        const QString message = textOrEmpty(alert, QStringLiteral("message"));
+        return t(QStringLiteral("Une opération POS doit être régularisée : "),
+                 QStringLiteral("يجب تسوية عملية نقطة بيع: "),
+                 QStringLiteral("A POS operation needs review: ")) +
+               message;
+    }
+    const QString number = textOrEmpty(alert, QStringLiteral("saleNumber"));
+    const bool known = json::present(alert.value(QStringLiteral("saleNumber")));
+    return t(QStringLiteral("Conflit de stock à régulariser pour ") +
+                 (known ? number : QStringLiteral("une vente")) + QStringLiteral("."),
+             QStringLiteral("يجب تسوية تعارض المخزون للبيع ") + number + QStringLiteral("."),
+             QStringLiteral("Stock conflict needs review for ") +
+                 (known ? number : QStringLiteral("a sale")) + QStringLiteral("."));
+}
+
+QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> branchUuid) {
+    if (!_storeUuid)
+        co_return;
+    const QPointer<PosHomeState> self(this);
+    const std::shared_ptr<PosRepository> repo = _repository();
+    const QString storeUuid = *_storeUuid;
+    const std::optional<QString> wanted = branchUuid ? branchUuid
+                                          : _branch  ? std::optional(uuidText(QJsonValue(*_branch)))
+                                                     : std::nullopt;
+    bool loaded = false;
+    QJsonArray branches;
+    QJsonObject payload;
+    bool persistent = true;
+    QJsonArray pending;
+    try {
+        branches = co_await repo->branches(storeUuid);
+        if (!branches.isEmpty()) {
+            payload = co_await repo->bootstrap(storeUuid, uuidText(branchToLoad(branches, wanted)));
+            persistent = co_await _services.requestPersistentStorage();
+            pending = co_await repo->pendingOperations();
+            loaded = true;
+        }
+    } catch (const std::exception&) {
+        // Offline or refused: the cached data stays (below).
+    }
+    if (!self)
+        co_return;
+    if (!loaded) {
+        co_await _fallBackToCache();
+        co_return;
+    }
+    _branches = branches;
+    _branch = json::record(payload.value(QStringLiteral("branch")));
+    _register = json::record(payload.value(QStringLiteral("register")));
+    setProducts(json::list(payload.value(QStringLiteral("products"))));
+    _pendingCount = pending.size();
+    _activated = true;
+    _persistentStorage = persistent;
+    _online = true;
+    _locked = false;
+    emit changed();
+    co_await _sync();
+}
+
+QCoro::Task<> PosHomeState::_fallBackToCache() {
+    const QPointer<PosHomeState> self(this);
+    const std::shared_ptr<PosRepository> repo = _repository();
+    QJsonArray pending;
+    QJsonObject cached;
+    try {
+        pending = co_await repo->pendingOperations();
+        if (!self)
+            co_return;
+        cached = co_await repo->cachedBootstrap();
+    } catch (const std::exception&) {
+        // The stores could not be read either: what the screen holds stays.
+        if (self) {
+            _online = false;
+            emit changed();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (_branches.isEmpty() && _branch)
+        _branches.append(*_branch);
+    setProducts(json::list(cached.value(QStringLiteral("products"))));
+    _pendingCount = pending.size();
+    _online = false;
+    _activated = _branch.has_value() && _register.has_value();
+    emit changed();
+}
+
+// (Texts and lists are built outside the coroutines: GCC 12 miscompiles braced
+// lists inside coroutine bodies.)
+NewBranchTexts PosHomeState::_newBranchTexts() const {
+    return {t(QStringLiteral("Nouvelle succursale"), QStringLiteral("فرع جديد"),
+              QStringLiteral("New branch")),
+            t(QStringLiteral("Nom"), QStringLiteral("الاسم"), QStringLiteral("Name")),
+            t(QStringLiteral("Code"), QStringLiteral("الرمز"), QStringLiteral("Code")),
+            t(QStringLiteral("Adresse (facultatif)"), QStringLiteral("العنوان (اختياري)"),
+              QStringLiteral("Address (optional)")),
+            t(QStringLiteral("Annuler"), QStringLiteral("إلغاء"), QStringLiteral("Cancel")),
+            t(QStringLiteral("Créer"), QStringLiteral("إنشاء"), QStringLiteral("Create"))};
+}
+
+QCoro::Task<> PosHomeState::_showCreateBranch() {
+    const QPointer<PosHomeState> self(this);
+    const std::optional<NewBranchFields> fields =
+        co_await _services.dialogs->askNewBranch(_newBranchTexts());
+    if (!self || !fields)
+        co_return;
+    const QString name = fields->name.trimmed();
+    const QString code = fields->code.trimmed();
+    const QString address = fields->address.trimmed();
+    if (name.isEmpty() || code.isEmpty() || !_storeUuid)
+        co_return;
+    const std::shared_ptr<PosRepository> repo = _repository();
+    std::optional<QString> failure;
+    try {
+        co_await repo->createBranch(*_storeUuid, name, code,
+                                    address.isEmpty() ? std::nullopt : std::optional(address));
+    } catch (const std::exception& error) {
+        failure = _readError(error);
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        _message(*failure);
+        co_return;
+    }
+    co_await _loadBranchesAndBootstrap();
+    if (self)
+        _message(t(QStringLiteral("Succursale créée."), QStringLiteral("تم إنشاء الفرع."),
+                   QStringLiteral("Branch created.")));
+}
+
+QCoro::Task<> PosHomeState::_logout() {
+    const QPointer<PosHomeState> self(this);
+    const std::shared_ptr<PosRepository> repo = _repository();
+    co_await repo->logout();
+    if (!self)
+        co_return;
+    _identity.reset();
+    _activated = false;
+    _locked = false;
+    setProducts(QJsonArray());
+    emit changed();
+}
+
+} // namespace kavenori

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "app/pos_dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace kavenori {
+
+// The screen's dialogs as modal sheets over the screen.
+class WidgetDialogs : public PosDialogs {
+public:
+    // screen: what the sheets cover; content: what is disabled beneath them.
+    WidgetDialogs(QWidget* screen, QWidget* content);
+
+    QCoro::Task<std::optional<QString>> askDigits(PinDialogTexts texts) override;
+    QCoro::Task<std::optional<NewBranchFields>> askNewBranch(NewBranchTexts texts) override;
+
+private:
+    QPointer<QWidget> _screen;
+    QPointer<QWidget> _content;
+};
+
+} // namespace kavenori

@@ -1,0 +1,22 @@
+#include "screen_services.h"
+
+namespace kavenori::testing {
+
+namespace {
+
+QCoro::Task<bool> answerKept() {
+    co_return true;
+}
+QCoro::Task<bool> answerMayBeCleared() {
+    co_return false;
+}
+
+} // namespace
+
+PosHomeServices screenServices(TestStores& stores, bool persistentStorage,
+                               std::shared_ptr<PosDialogs> dialogs) {
+    return {stores.stores, persistentStorage ? &answerKept : &answerMayBeCleared,
+            std::move(dialogs)};
+}
+
+} // namespace kavenori::testing

@@ -1,0 +1,310 @@
+// The screen's widgets: the dialogs' rules, the header, the sign-in form and the
+// accessibility of icon-only controls.
+
+#include "support/catalogue_fixtures.h"
+#include "support/memory_stores.h"
+#include "support/screen_services.h"
+#include "support/scripted_server.h"
+
+#include "ui/header_bar.h"
+#include "ui/lock_view.h"
+#include "ui/modal_sheet.h"
+#include "ui/pos_button.h"
+#include "ui/pos_home.h"
+#include "ui/pos_icon.h"
+#include "ui/pos_theme.h"
+#include "ui/selling_view.h"
+#include "ui/sign_in_view.h"
+
+#include "core/detached.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using namespace kavenori;
+using namespace kavenori::testing;
+
+namespace {
+
+const QString offline = QStringLiteral("http://127.0.0.1:9/api/v1");
+
+// A screen in a window, over test stores, with its own modal sheets.
+struct Screen {
+    TestStores stores;
+    std::unique_ptr<PosHome> home;
+
+    void show(const QString& baseUrl = offline) {
+        home = std::make_unique<PosHome>(baseUrl, screenServices(stores));
+        home->resize(1200, 800);
+        home->show();
+        QVERIFY(QTest::qWaitForWindowExposed(home.get()));
+    }
+
+    ModalSheet* sheet() const { return home->findChild<ModalSheet*>(); }
+    QLineEdit* digits() const {
+        return sheet() ? sheet()->findChild<QLineEdit*>(QStringLiteral("digitsField")) : nullptr;
+    }
+    QPushButton* sheetButton(const QString& text) const {
+        for (QPushButton* button : sheet()->findChildren<QPushButton*>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
+
+    void seedSignedIn(bool withPin, const QJsonObject& identity = identityRecord()) {
+        stores.seedJson(QStringLiteral("pos_identity"), identity);
+        stores.secure->values.insert(QStringLiteral("pos_access_token"), QStringLiteral("token"));
+        if (withPin)
+            stores.secure->values.insert(QStringLiteral("pos_offline_pin_u-1"),
+                                         QStringLiteral("0123"));
+        stores.seedBoolean(QStringLiteral("pos_activated"), true);
+        stores.seedJson(QStringLiteral("pos_branch"),
+                        QJsonObject{{QStringLiteral("uuid"), QStringLiteral("b-1")}});
+        stores.seedJson(QStringLiteral("pos_register"),
+                        QJsonObject{{QStringLiteral("uuid"), QStringLiteral("r-1")}});
+        stores.seedJson(QStringLiteral("pos_catalogue"), smallCatalogue());
+    }
+};
+
+// Finds a control by its accessible name, through the accessibility tree.
+bool reachableByName(QAccessibleInterface* node, const QString& name) {
+    if (!node || node->state().invisible)
+        return false;
+    if (node->text(QAccessible::Name) == name)
+        return true;
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (reachableByName(node->child(i), name))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestScreenWidgets : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        applyPosTheme(*qApp);
+        installIconAccessibility();
+    }
+
+    void thePinSetUpCannotBeDismissed() {
+        Screen screen;
+        screen.seedSignedIn(false); // activated without a PIN: the set-up opens at start
+        screen.show();
+        QTRY_VERIFY(screen.digits());
+        QVERIFY(screen.digits()->hasFocus());
+        QVERIFY(!screen.sheetButton(QStringLiteral("Annuler")));
+
+        QTest::keyClick(screen.digits(), Qt::Key_Escape);
+        QTest::mouseClick(screen.sheet(), Qt::LeftButton, {}, QPoint(5, 5)); // beside the card
+        QTest::keyClicks(screen.digits(), QStringLiteral("1a2b3"));
+        QCOMPARE(screen.digits()->text(), QStringLiteral("123"));
+        QTest::keyClick(screen.digits(), Qt::Key_Return);
+        QTest::mouseClick(screen.sheetButton(QStringLiteral("Enregistrer")), Qt::LeftButton);
+        QVERIFY(screen.sheet()->isVisible()); // three digits are not enough
+        QVERIFY(!screen.home->currentView()->isEnabled());
+
+        QTest::keyClicks(screen.digits(), QStringLiteral("45678"));
+        QCOMPARE(screen.digits()->text(), QStringLiteral("123456")); // never a seventh digit
+        QTest::mouseClick(screen.sheetButton(QStringLiteral("Enregistrer")), Qt::LeftButton);
+        QTRY_VERIFY(!screen.sheet());
+        QTRY_COMPARE(screen.stores.secure->values.value(QStringLiteral("pos_offline_pin_u-1")),
+                     QStringLiteral("123456"));
+        QVERIFY(screen.home->currentView()->isEnabled());
+    }
+
+    void theUnlockDialogClosesOnlyByItsButtons_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("escape") << QStringLiteral("escape") << QString();
+        QTest::newRow("click beside") << QStringLiteral("beside") << QString();
+        QTest::newRow("cancel") << QStringLiteral("cancel") << QString();
+        QTest::newRow("unlock with nothing typed")
+            << QStringLiteral("unlock") << QStringLiteral("Code incorrect.");
+    }
+
+    void theUnlockDialogClosesOnlyByItsButtons() {
+        QFETCH(QString, how);
+        QFETCH(QString, message);
+        Screen screen;
+        screen.seedSignedIn(true);
+        screen.show();
+        QTRY_VERIFY(screen.home->currentView() == screen.home->lockView());
+        QTest::mouseClick(screen.home->lockView()->unlockButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen.digits());
+        QCOMPARE(screen.sheet()->findChild<QLabel*>()->text(), QStringLiteral("Code de caisse"));
+        QTest::keyClick(screen.digits(), Qt::Key_Return); // Enter does not confirm
+        QVERIFY(screen.sheet()->isVisible());
+        if (how == QStringLiteral("escape"))
+            QTest::keyClick(screen.digits(), Qt::Key_Escape);
+        else if (how == QStringLiteral("beside"))
+            QTest::mouseClick(screen.sheet(), Qt::LeftButton, {}, QPoint(5, 5));
+        else
+            QTest::mouseClick(screen.sheetButton(how == QStringLiteral("cancel")
+                                                     ? QStringLiteral("Annuler")
+                                                     : QStringLiteral("Déverrouiller")),
+                              Qt::LeftButton);
+        QTRY_VERIFY(!screen.sheet());
+        QCOMPARE(screen.home->currentView(), screen.home->lockView());
+        QCOMPARE(screen.home->state().messages().current().value_or(QString()), message);
+    }
+
+    void pastedLettersAreDroppedFromDigitFields() {
+        Screen screen;
+        screen.seedSignedIn(true);
+        screen.show();
+        QTRY_VERIFY(screen.home->currentView() == screen.home->lockView());
+        QTest::mouseClick(screen.home->lockView()->unlockButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen.digits());
+        QApplication::clipboard()->setText(QStringLiteral("0x1-2 3"));
+        screen.digits()->paste();
+        QCOMPARE(screen.digits()->text(), QStringLiteral("0123"));
+        QTest::mouseClick(screen.sheetButton(QStringLiteral("Déverrouiller")), Qt::LeftButton);
+        QTRY_COMPARE(screen.home->currentView(),
+                     screen.home->sellingView()); // a leading zero counts
+    }
+
+    void theHeaderShowsWhereAndWhatWaits() {
+        Screen screen;
+        screen.seedSignedIn(true);
+        screen.stores.seedJson(QStringLiteral("pos_outbox"),
+                               QJsonArray{QJsonObject{{QStringLiteral("uuid"), 1}}});
+        screen.show();
+        QTRY_COMPARE(screen.home->state().pendingCount(), 1);
+        auto* header = screen.home->sellingView()->findChild<HeaderBar*>();
+        QVERIFY(header);
+        header->refresh();
+        QStringList texts;
+        for (QLabel* label : header->findChildren<QLabel*>())
+            texts.append(label->text());
+        QVERIFY(texts.contains(QStringLiteral("—"))); // a branch without name
+        QVERIFY(texts.contains(QStringLiteral("Hors ligne")));
+        QVERIFY(texts.contains(QStringLiteral("1")));
+        QCOMPARE(header->optionsButton()->toolTip(), QStringLiteral("Options"));
+    }
+
+    void theMenuFollowsTheRole_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("stock");
+        QTest::addColumn<bool>("branch");
+        QTest::newRow("catalogue") << QStringLiteral("catalogue") << true << false;
+        QTest::newRow("settings") << QStringLiteral("settings") << true << true;
+        QTest::newRow("cashier") << QStringLiteral("cashier") << false << false;
+    }
+
+    void theMenuFollowsTheRole() {
+        QFETCH(QString, role);
+        QFETCH(bool, stock);
+        QFETCH(bool, branch);
+        QJsonObject identity = identityRecord();
+        identity.insert(QStringLiteral("storeMemberships"),
+                        QJsonArray{QJsonObject{{QStringLiteral("storeUuid"), QStringLiteral("s-1")},
+                                               {QStringLiteral("role"), role}}});
+        Screen screen;
+        screen.seedSignedIn(true, identity);
+        screen.show();
+        // Offline, the cached branch (it has no name) is the only one known.
+        QTRY_COMPARE(screen.home->state().branches().size(), 1);
+        auto* header = screen.home->sellingView()->findChild<HeaderBar*>();
+        header->openOptionsMenu();
+        QStringList entries;
+        for (QAction* action : header->optionsMenu()->actions())
+            entries.append(action->text());
+        QCOMPARE(entries.contains(QStringLiteral("Ajuster le stock")), stock);
+        QCOMPARE(entries.contains(QStringLiteral("Ajouter une succursale")), branch);
+        QCOMPARE(entries.mid(0, 2),
+                 (QStringList{QStringLiteral("—"), QStringLiteral("Ouvrir la caisse")}));
+        QCOMPARE(entries.last(), QStringLiteral("Déconnexion"));
+        header->optionsMenu()->close();
+    }
+
+    void choosingLockInTheMenuLocks() {
+        Screen screen;
+        screen.seedSignedIn(true);
+        screen.show();
+        QTRY_COMPARE(screen.home->state().branches().size(), 1);
+        QTest::mouseClick(screen.home->lockView()->unlockButton(), Qt::LeftButton);
+        QTRY_VERIFY(screen.digits());
+        QTest::keyClicks(screen.digits(), QStringLiteral("0123"));
+        QTest::mouseClick(screen.sheetButton(QStringLiteral("Déverrouiller")), Qt::LeftButton);
+        QTRY_COMPARE(screen.home->currentView(), screen.home->sellingView());
+        auto* header = screen.home->sellingView()->findChild<HeaderBar*>();
+        header->openOptionsMenu();
+        for (QAction* action : header->optionsMenu()->actions()) {
+            if (action->text() == QStringLiteral("Verrouiller"))
+                action->trigger();
+        }
+        QTRY_COMPARE(screen.home->currentView(), screen.home->lockView());
+        QVERIFY(!header->optionsMenu()->isVisible());
+    }
+
+    void theLanguageSwitchTurnsTheScreenArabic() {
+        Screen screen;
+        screen.show();
+        QSignalSpy asked(screen.home.get(), &PosHome::onLocaleChanged);
+        auto* language =
+            screen.home->signInView()->findChild<QComboBox*>(QStringLiteral("signInLanguage"));
+        QCOMPARE(language->currentText(), QStringLiteral("Français"));
+        language->setCurrentIndex(1);
+        emit language->activated(1);
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().first().toString(), QStringLiteral("ar"));
+        screen.home->setLocale(QStringLiteral("ar"));
+        QCOMPARE(language->currentText(), QStringLiteral("العربية"));
+        QCOMPARE(screen.home->signInView()->signInButton()->text(), QStringLiteral("تسجيل الدخول"));
+    }
+
+    void enterSignsInFromThePasswordOnlyAndOnlyOnce() {
+        ScriptedServer server(
+            [](const RecordedRequest&) { return std::optional<ScriptedAnswer>(); });
+        Screen screen;
+        screen.show(server.baseUrl());
+        SignInView* view = screen.home->signInView();
+        QTest::keyClicks(view->emailField(), QStringLiteral("amina@example.dz"));
+        QTest::keyClick(view->emailField(), Qt::Key_Return);
+        QVERIFY(!screen.home->state().signingIn()); // Enter in the e-mail field does nothing
+        QTest::keyClicks(view->passwordField(), QStringLiteral("secret"));
+        QTest::mouseClick(view->signInButton(), Qt::LeftButton);
+        QTest::keyClick(view->passwordField(), Qt::Key_Return);
+        QTRY_COMPARE(server.requests().size(), 1);
+        QVERIFY(view->signInButton()->busy());
+        server.release(ScriptedAnswer::json(
+            401, {{QStringLiteral("message"), QStringLiteral("Identifiants invalides.")}}));
+        QTRY_VERIFY(view->errorLine()->isVisible());
+        QCOMPARE(view->errorLine()->text(), QStringLiteral("Identifiants invalides."));
+        QCOMPARE(server.requests().size(), 1);
+        QVERIFY(!view->signInButton()->busy());
+    }
+
+    void iconOnlyControlsAreNamedForScreenReaders() {
+        Screen screen;
+        screen.seedSignedIn(true);
+        screen.show();
+        QTRY_VERIFY(screen.home->currentView() == screen.home->lockView());
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(screen.home.get());
+        QVERIFY(reachableByName(root, QStringLiteral("Déverrouiller la caisse")));
+        QVERIFY(reachableByName(root, QStringLiteral("Changer de compte")));
+
+        screen.home->state().setLanguage(QStringLiteral("ar"));
+        QVERIFY(reachableByName(root, QStringLiteral("فتح نقطة البيع")));
+        auto* header = screen.home->sellingView()->findChild<HeaderBar*>();
+        header->refresh();
+        QCOMPARE(header->optionsButton()->accessibleName(), QStringLiteral("خيارات"));
+        QCOMPARE(header->optionsButton()->toolTip(), QStringLiteral("خيارات"));
+    }
+};
+
+QTEST_MAIN(TestScreenWidgets)
+#include "test_screen_widgets.moc"
