@@ -5,6 +5,7 @@
 #include "core/persistent_storage.h"
 #include "core/tls_trust.h"
 #include "core/wait_for.h"
+#include "ui/first_frame_probe.h"
 #include "ui/kavenori_pos_app.h"
 #include "ui/pos_icon.h"
 #include "ui/pos_theme.h"
@@ -34,6 +35,8 @@ int main(int argc, char* argv[]) {
     const QString apiBaseUrl = kavenori::waitForTask(kavenori::resolveApiBaseUrl());
     kavenori::KavenoriPosApp root(apiBaseUrl,
                                   {desktop.stores, &kavenori::requestPersistentStorage, nullptr});
+    if (qEnvironmentVariableIsSet(kavenori::FirstFrameProbe::variable))
+        new kavenori::FirstFrameProbe(&root);
     root.show();
     const int status = QApplication::exec();
     desktop.stores.preferences->waitForWrites();

@@ -1,0 +1,106 @@
+// The screen's synchronisation pass with 1,000 operations pending: from the pass
+// starting to the screen showing its result (the header's count gone), against
+// the repository's upload alone of the same 1,000 operations in the same run.
+
+#include "bench_util.h"
+
+#include "support/memory_stores.h"
+#include "support/screen_services.h"
+#include "support/scripted_dialogs.h"
+
+#include "backoffice/back_office_server.h"
+#include "core/store_keys.h"
+#include "core/wait_for.h"
+#include "ui/header_bar.h"
+#include "ui/pos_home.h"
+#include "ui/pos_theme.h"
+#include "ui/selling_view.h"
+
+#include <QApplication>
+#include <QLabel>
+
+using namespace kavenori;
+using namespace kavenori::bench;
+using namespace kavenori::testing;
+
+namespace {
+
+QJsonArray sales(const QString& product, const QString& branch, const QString& register_, int count) {
+    QJsonArray outbox;
+    for (int i = 0; i < count; ++i) {
+        outbox.append(QJsonObject{
+            {QStringLiteral("storeUuid"), QString()},
+            {QStringLiteral("uuid"), PosRepository::_uuidV4()},
+            {QStringLiteral("type"), QStringLiteral("sale")},
+            {QStringLiteral("branchUuid"), branch},
+            {QStringLiteral("registerUuid"), register_},
+            {QStringLiteral("cashierUuid"), QJsonValue()},
+            {QStringLiteral("occurredAt"), QStringLiteral("2026-12-15T09:05:03.007")},
+            {QStringLiteral("payload"),
+             QJsonObject{{QStringLiteral("items"),
+                          QJsonArray{QJsonObject{{QStringLiteral("lineUuid"), PosRepository::_uuidV4()},
+                                                 {QStringLiteral("productUuid"), product},
+                                                 {QStringLiteral("quantity"), 1},
+                                                 {QStringLiteral("unitPrice"), 100}}}},
+                         {QStringLiteral("payments"),
+                          QJsonArray{QJsonObject{{QStringLiteral("method"), QStringLiteral("CASH")},
+                                                 {QStringLiteral("amount"), 100}}}},
+                         {QStringLiteral("discountTotal"), 0}}}});
+    }
+    return outbox;
+}
+
+// True once the header shows no count of waiting operations.
+bool nothingWaits(PosHome& home) {
+    const auto* chip = home.sellingView()->findChild<QFrame*>(QStringLiteral("pendingChip"));
+    return chip && !chip->isVisible();
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    applyPosTheme(application);
+    backoffice::BackOfficeServer office;
+    backoffice::ServerOptions options;
+    options.databasePath = QStringLiteral(":memory:");
+    options.plainHttp = true;
+    options.passwordIterations = 1000;
+    options.maxBodyBytes = 64 * 1024 * 1024;
+    QString error;
+    if (!office.start(options, &error))
+        qFatal("back office: %s", qPrintable(error));
+    office.seedDemo(QStringLiteral("bench@example.dz"), QStringLiteral("bench-password"));
+
+    TestStores stores;
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    dialogs->expectDigits(QStringLiteral("1234"));
+    PosHome home(office.baseUrl(), screenServices(stores, true, dialogs));
+    home.resize(1280, 800);
+    home.show();
+    PosHomeState& state = home.state();
+    state.setEmail(QStringLiteral("bench@example.dz"));
+    state.setPassword(QStringLiteral("bench-password"));
+    waitForTask(state._login());
+    const QString branch = state.branch()->value(QStringLiteral("uuid")).toString();
+    const QString register_ = state.register_()->value(QStringLiteral("uuid")).toString();
+    const QString product = state.products().first().toObject().value(QStringLiteral("uuid")).toString();
+
+    std::vector<double> passes, uploads;
+    for (int round = 0; round < 5; ++round) {
+        waitForTask(stores.stores.preferences->write(keys::outbox, sales(product, branch, register_, 1000)));
+        // The pass redraws the screen as it ends: its end is when the header shows the result.
+        passes.push_back(medianMs(1, [&] { waitForTask(state._sync()); }));
+        if (!nothingWaits(home) || state.pendingCount() != 0)
+            qFatal("the pass should leave nothing waiting");
+
+        waitForTask(stores.stores.preferences->write(keys::outbox, sales(product, branch, register_, 1000)));
+        auto repo = std::make_shared<PosRepository>(office.baseUrl(), stores.stores);
+        uploads.push_back(medianMs(1, [&] { waitForTask(repo->sync()); }));
+    }
+    std::sort(passes.begin(), passes.end());
+    std::sort(uploads.begin(), uploads.end());
+    report("screen pass, 1,000 pending, to the header's update", passes[2],
+           "the repository's upload alone", uploads[2]);
+    return 0;
+}
