@@ -19,6 +19,16 @@ struct ServerOptions {
     int refreshTokenSeconds = 30 * 24 * 3600;
     int passwordIterations = 120000;
     qint64 maxBodyBytes = 8 * 1024 * 1024; // larger request bodies are answered 413
+
+    // For a back office inside a test, a benchmark or a tool: plain HTTP on
+    // 127.0.0.1, a free port, cheap password hashing.
+    static ServerOptions inProcess(const QString& databasePath) {
+        ServerOptions options;
+        options.databasePath = databasePath;
+        options.plainHttp = true;
+        options.passwordIterations = 1000;
+        return options;
+    }
 };
 
 } // namespace kavenori::backoffice

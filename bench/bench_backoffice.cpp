@@ -151,10 +151,8 @@ QJsonArray saleOperations(const Shop& shop, const QList<PlannedSale>& sales) {
 }
 
 double httpUploadMs(const QTemporaryDir& folder, const QList<PlannedSale>& sales) {
-    ServerOptions options;
-    options.databasePath = folder.filePath(QStringLiteral("http.sqlite"));
-    options.plainHttp = true;
-    options.passwordIterations = 1000;
+    const ServerOptions options =
+        ServerOptions::inProcess(folder.filePath(QStringLiteral("http.sqlite")));
     BackOfficeServer server;
     QString error;
     if (!server.start(options, &error))
@@ -218,10 +216,7 @@ double directSqliteMs(const QTemporaryDir& folder, const QList<PlannedSale>& sal
     const QString path = folder.filePath(QStringLiteral("direct.sqlite"));
     {
         // The same schema and demo data, then the server steps aside.
-        ServerOptions options;
-        options.databasePath = path;
-        options.plainHttp = true;
-        options.passwordIterations = 1000;
+        const ServerOptions options = ServerOptions::inProcess(path);
         BackOfficeServer server;
         QString error;
         if (!server.start(options, &error))

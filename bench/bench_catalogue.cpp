@@ -3,6 +3,7 @@
 // updated, and a 1 MB preferences write, each against a raw baseline.
 
 #include "bench_util.h"
+#include "raw_sqlite.h"
 
 #include "support/catalogue_fixtures.h"
 
@@ -22,8 +23,6 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
-#include <sqlite3.h>
-
 #include <cstring>
 #include <string_view>
 
@@ -33,30 +32,6 @@ using namespace kavenori::bench;
 namespace {
 
 constexpr int productCount = 100000;
-
-// One durable insert of the bytes, as the preferences store's own settings make it.
-double rawSqliteInsertMs(const QString& path, const QByteArray& bytes, int runs) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                 "CREATE TABLE IF NOT EXISTS raw (key TEXT PRIMARY KEY, value)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO raw (key, value) VALUES ('k', ?1)", -1, &insert,
-                       nullptr);
-    const double ms = medianMs(runs, [&] {
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_bind_text64(insert, 1, bytes.constData(), sqlite3_uint64(bytes.size()),
-                            SQLITE_STATIC, SQLITE_UTF8);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    });
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-    return ms;
-}
 
 void restoreOfTheCachedCatalogue(const QTemporaryDir& folder, const QJsonArray& catalogue,
                                  const QByteArray& bytes) {
@@ -111,8 +86,7 @@ QByteArray lowerCasedSearchBytes(const QJsonArray& catalogue) {
 
 void filterKeystroke(const QJsonArray& catalogue) {
     testing::TestStores stores;
-    PosHomeState state(QStringLiteral("https://localhost/api/v1"),
-                       testing::screenServices(stores));
+    PosHomeState state(QStringLiteral("https://localhost/api/v1"), testing::screenServices(stores));
     CatalogueGridModel model(state);
     ProductFilter filter;
     filter.setProducts(catalogue);
@@ -166,8 +140,7 @@ void oneMegabyteWrite(const QTemporaryDir& folder) {
         changed.append(++round); // a new value each time: equal values are not written again
         waitForTask(prefs.write(keys::outbox, changed));
     });
-    const double raw =
-        rawSqliteInsertMs(folder.filePath(QStringLiteral("raw.sqlite")), encoded, 15);
+    const double raw = rawSqliteWriteMs(folder.filePath(QStringLiteral("raw.sqlite")), encoded, 15);
     report("1 MB preferences write (encode + durable write)", write, "raw SQLite insert", raw);
 }
 

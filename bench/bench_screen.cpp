@@ -5,6 +5,7 @@
 #include "bench_util.h"
 
 #include "support/memory_stores.h"
+#include "support/operation_fixtures.h"
 #include "support/screen_services.h"
 #include "support/scripted_dialogs.h"
 
@@ -25,28 +26,11 @@ using namespace kavenori::testing;
 
 namespace {
 
-QJsonArray sales(const QString& product, const QString& branch, const QString& register_, int count) {
+QJsonArray sales(const QString& product, const QString& branch, const QString& register_,
+                 int count) {
     QJsonArray outbox;
-    for (int i = 0; i < count; ++i) {
-        outbox.append(QJsonObject{
-            {QStringLiteral("storeUuid"), QString()},
-            {QStringLiteral("uuid"), PosRepository::_uuidV4()},
-            {QStringLiteral("type"), QStringLiteral("sale")},
-            {QStringLiteral("branchUuid"), branch},
-            {QStringLiteral("registerUuid"), register_},
-            {QStringLiteral("cashierUuid"), QJsonValue()},
-            {QStringLiteral("occurredAt"), QStringLiteral("2026-12-15T09:05:03.007")},
-            {QStringLiteral("payload"),
-             QJsonObject{{QStringLiteral("items"),
-                          QJsonArray{QJsonObject{{QStringLiteral("lineUuid"), PosRepository::_uuidV4()},
-                                                 {QStringLiteral("productUuid"), product},
-                                                 {QStringLiteral("quantity"), 1},
-                                                 {QStringLiteral("unitPrice"), 100}}}},
-                         {QStringLiteral("payments"),
-                          QJsonArray{QJsonObject{{QStringLiteral("method"), QStringLiteral("CASH")},
-                                                 {QStringLiteral("amount"), 100}}}},
-                         {QStringLiteral("discountTotal"), 0}}}});
-    }
+    for (int i = 0; i < count; ++i)
+        outbox.append(cashSale(product, branch, register_));
     return outbox;
 }
 
@@ -62,10 +46,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     applyPosTheme(application);
     backoffice::BackOfficeServer office;
-    backoffice::ServerOptions options;
-    options.databasePath = QStringLiteral(":memory:");
-    options.plainHttp = true;
-    options.passwordIterations = 1000;
+    auto options = backoffice::ServerOptions::inProcess(QStringLiteral(":memory:"));
     options.maxBodyBytes = 64 * 1024 * 1024;
     QString error;
     if (!office.start(options, &error))
@@ -84,17 +65,20 @@ int main(int argc, char* argv[]) {
     waitForTask(state._login());
     const QString branch = state.branch()->value(QStringLiteral("uuid")).toString();
     const QString register_ = state.register_()->value(QStringLiteral("uuid")).toString();
-    const QString product = state.products().first().toObject().value(QStringLiteral("uuid")).toString();
+    const QString product =
+        state.products().first().toObject().value(QStringLiteral("uuid")).toString();
 
     std::vector<double> passes, uploads;
     for (int round = 0; round < 5; ++round) {
-        waitForTask(stores.stores.preferences->write(keys::outbox, sales(product, branch, register_, 1000)));
+        waitForTask(stores.stores.preferences->write(keys::outbox,
+                                                     sales(product, branch, register_, 1000)));
         // The pass redraws the screen as it ends: its end is when the header shows the result.
         passes.push_back(medianMs(1, [&] { waitForTask(state._sync()); }));
         if (!nothingWaits(home) || state.pendingCount() != 0)
             qFatal("the pass should leave nothing waiting");
 
-        waitForTask(stores.stores.preferences->write(keys::outbox, sales(product, branch, register_, 1000)));
+        waitForTask(stores.stores.preferences->write(keys::outbox,
+                                                     sales(product, branch, register_, 1000)));
         auto repo = std::make_shared<PosRepository>(office.baseUrl(), stores.stores);
         uploads.push_back(medianMs(1, [&] { waitForTask(repo->sync()); }));
     }

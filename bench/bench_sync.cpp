@@ -6,6 +6,7 @@
 //    against a raw parse and write of the same catalogue bytes.
 
 #include "bench_util.h"
+#include "raw_sqlite.h"
 
 #include "backoffice/back_office_server.h"
 #include "core/pos_repository.h"
@@ -14,6 +15,7 @@
 #include "core/store_keys.h"
 #include "core/wait_for.h"
 #include "support/memory_stores.h"
+#include "support/operation_fixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,8 +25,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTemporaryDir>
-
-#include <sqlite3.h>
 
 using namespace kavenori;
 using namespace kavenori::bench;
@@ -39,10 +39,8 @@ struct Office {
 
     explicit Office(const QString& folder, int products) {
         QDir().mkpath(folder);
-        backoffice::ServerOptions options;
-        options.databasePath = folder + QStringLiteral("/office.sqlite");
-        options.plainHttp = true;
-        options.passwordIterations = 1000;
+        auto options =
+            backoffice::ServerOptions::inProcess(folder + QStringLiteral("/office.sqlite"));
         options.maxBodyBytes = 64 * 1024 * 1024;
         QString error;
         if (!server.start(options, &error))
@@ -72,67 +70,14 @@ struct Register {
     }
 };
 
-QJsonObject saleOf(const QString& product, const QString& branch, const QString& register_) {
-    return QJsonObject{
-        {QStringLiteral("uuid"), PosRepository::_uuidV4()},
-        {QStringLiteral("type"), QStringLiteral("sale")},
-        {QStringLiteral("branchUuid"), branch},
-        {QStringLiteral("registerUuid"), register_},
-        {QStringLiteral("cashierUuid"), QJsonValue()},
-        {QStringLiteral("occurredAt"), QStringLiteral("2026-12-15T09:05:03.007")},
-        {QStringLiteral("payload"),
-         QJsonObject{{QStringLiteral("items"),
-                      QJsonArray{QJsonObject{{QStringLiteral("lineUuid"), PosRepository::_uuidV4()},
-                                             {QStringLiteral("productUuid"), product},
-                                             {QStringLiteral("quantity"), 1},
-                                             {QStringLiteral("unitPrice"), 100}}}},
-                     {QStringLiteral("payments"),
-                      QJsonArray{QJsonObject{{QStringLiteral("method"), QStringLiteral("CASH")},
-                                             {QStringLiteral("amount"), 100}}}},
-                     {QStringLiteral("discountTotal"), 0}}}};
-}
-
-double rawSqliteWriteMs(const QString& path, const QByteArray& bytes, int runs) {
-    sqlite3* db = nullptr;
-    sqlite3_open(path.toUtf8().constData(), &db);
-    sqlite3_exec(db,
-                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                 "CREATE TABLE IF NOT EXISTS raw (key TEXT PRIMARY KEY, value)",
-                 nullptr, nullptr, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO raw VALUES ('k', ?1)", -1, &insert, nullptr);
-    const double ms = medianMs(runs, [&] {
-        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_bind_text64(insert, 1, bytes.constData(), sqlite3_uint64(bytes.size()),
-                            SQLITE_STATIC, SQLITE_UTF8);
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    });
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-    return ms;
-}
-
-// The largest resident size since the last reset, in MB; resetting needs Linux.
-double peakResidentMb() {
+// A size line of /proc/self/status (VmRSS, VmHWM...), in MB; 0 where there is none.
+double statusMb(const QByteArray& field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
-double residentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return 0;
 }
@@ -147,11 +92,12 @@ void enqueueWithTenThousandPending(const QString& folder) {
     Register till(folder, QStringLiteral("http://127.0.0.1:9/api/v1"));
     QJsonArray outbox;
     for (int i = 0; i < 10000; ++i)
-        outbox.append(saleOf(QStringLiteral("p"), QStringLiteral("b"), QStringLiteral("r")));
+        outbox.append(
+            testing::cashSale(QStringLiteral("p"), QStringLiteral("b"), QStringLiteral("r")));
     waitForTask(till.prefs->write(keys::outbox, outbox));
     const double enqueue = medianMs(15, [&] {
         waitForTask(till.repo->enqueue(
-            saleOf(QStringLiteral("p"), QStringLiteral("b"), QStringLiteral("r"))));
+            testing::cashSale(QStringLiteral("p"), QStringLiteral("b"), QStringLiteral("r"))));
     });
     const QByteArray bytes =
         QJsonDocument(waitForTask(till.repo->pendingOperations())).toJson(QJsonDocument::Compact);
@@ -179,7 +125,7 @@ void postRaw(QNetworkAccessManager& network, const QUrl& url, const QString& tok
 QJsonArray salesFor(const Office& office, const QString& register_, int count) {
     QJsonArray sales;
     for (int i = 0; i < count; ++i)
-        sales.append(saleOf(office.product, office.branch, register_));
+        sales.append(testing::cashSale(office.product, office.branch, register_));
     return sales;
 }
 
@@ -241,10 +187,10 @@ void pullOfAThousandChanges(const QString& folder) {
                                      .toString();
             office.server.updateProductPrice(uuid, 1000 + round * 10 + i);
         }
-        const double before = residentMb();
+        const double before = statusMb("VmRSS");
         resetPeakResident();
         pulls.push_back(medianMs(1, [&] { waitForTask(till.repo->pullChanges()); }));
-        peaks.push_back(peakResidentMb() - before);
+        peaks.push_back(statusMb("VmHWM") - before);
         raws.push_back(medianMs(1, [&] {
             const QJsonDocument parsed = QJsonDocument::fromJson(bytes);
             const QByteArray written = parsed.toJson(QJsonDocument::Compact);

@@ -178,12 +178,8 @@ int main(int argc, char* argv[]) {
     installIconAccessibility();
 
     backoffice::BackOfficeServer office;
-    backoffice::ServerOptions options;
-    options.databasePath = QStringLiteral(":memory:");
-    options.plainHttp = true;
-    options.passwordIterations = 1000;
     QString error;
-    if (!office.start(options, &error)) {
+    if (!office.start(backoffice::ServerOptions::inProcess(QStringLiteral(":memory:")), &error)) {
         std::fprintf(stderr, "back office: %s\n", qPrintable(error));
         return 1;
     }

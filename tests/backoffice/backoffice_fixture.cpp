@@ -36,12 +36,8 @@ QJsonObject variableFields() {
 } // namespace
 
 ServerOptions BackOfficeFixture::testOptions() {
-    ServerOptions options;
-    options.databasePath = QStringLiteral(":memory:");
-    options.address = QHostAddress(QHostAddress::LocalHost);
-    options.plainHttp = true;
+    ServerOptions options = ServerOptions::inProcess(QStringLiteral(":memory:"));
     options.testHooks = true;
-    options.passwordIterations = 1000;
     return options;
 }
 

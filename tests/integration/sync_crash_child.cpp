@@ -3,6 +3,7 @@
 //   sync_crash_child DATA_FOLDER BASE_URL ACCESS_TOKEN IDENTITY_JSON BRANCH REGISTER
 
 #include "support/memory_stores.h"
+#include "support/operation_fixtures.h"
 
 #include "core/pos_repository.h"
 #include "core/preferences.h"
@@ -21,23 +22,11 @@ using namespace kavenori;
 
 namespace {
 
-QJsonArray oneItem(const QString& productUuid) {
-    return QJsonArray{QJsonObject{{QStringLiteral("lineUuid"), PosRepository::_uuidV4()},
-                                  {QStringLiteral("productUuid"), productUuid},
-                                  {QStringLiteral("quantity"), 1},
-                                  {QStringLiteral("unitPrice"), 100}}};
-}
-
-QJsonArray cashPayment() {
-    return QJsonArray{QJsonObject{{QStringLiteral("method"), QStringLiteral("CASH")},
-                                  {QStringLiteral("amount"), 100}}};
-}
-
 QCoro::Task<> sellForever(std::shared_ptr<PosRepository> repo, QString branch, QString register_,
                           QString product) {
     for (int round = 1;; ++round) {
-        const QJsonObject sale =
-            co_await repo->saleOperation(branch, oneItem(product), cashPayment(), register_);
+        const QJsonObject sale = co_await repo->saleOperation(branch, testing::saleLines(product),
+                                                              testing::cashPayment(100), register_);
         co_await repo->enqueue(sale);
         std::printf("stored %s\n", qPrintable(sale.value(QStringLiteral("uuid")).toString()));
         std::fflush(stdout);

@@ -3,6 +3,7 @@
 
 #include "backoffice_fixture.h"
 #include "support/memory_stores.h"
+#include "support/operation_fixtures.h"
 
 #include "core/http_error.h"
 #include "core/pos_repository.h"
@@ -39,14 +40,9 @@ struct Till {
 
     // Queues a cash sale of `quantity` units of a product; gives its uuid.
     QString sell(const QString& product, qint64 quantity, qint64 unitPrice = 100) {
-        const QJsonArray items{QJsonObject{{QStringLiteral("lineUuid"), PosRepository::_uuidV4()},
-                                           {QStringLiteral("productUuid"), product},
-                                           {QStringLiteral("quantity"), quantity},
-                                           {QStringLiteral("unitPrice"), unitPrice}}};
-        const QJsonArray payments{QJsonObject{{QStringLiteral("method"), QStringLiteral("CASH")},
-                                              {QStringLiteral("amount"), quantity * unitPrice}}};
         const QJsonObject sale =
-            waitForTask(repo->saleOperation(branch, items, payments, register_));
+            waitForTask(repo->saleOperation(branch, saleLines(product, quantity, unitPrice),
+                                            cashPayment(quantity * unitPrice), register_));
         waitForTask(repo->enqueue(sale));
         return sale.value(QStringLiteral("uuid")).toString();
     }

@@ -60,6 +60,15 @@ struct Screen {
         return nullptr;
     }
 
+    // Presses the lock screen's unlock button once the lock screen shows; true once
+    // the dialog is open.
+    bool openUnlockDialog() {
+        if (!QTest::qWaitFor([this] { return home->currentView() == home->lockView(); }))
+            return false;
+        QTest::mouseClick(home->lockView()->unlockButton(), Qt::LeftButton);
+        return QTest::qWaitFor([this] { return digits() != nullptr; });
+    }
+
     void seedSignedIn(bool withPin, const QJsonObject& identity = identityRecord()) {
         stores.seedJson(QStringLiteral("pos_identity"), identity);
         stores.secure->values.insert(QStringLiteral("pos_access_token"), QStringLiteral("token"));
@@ -141,9 +150,7 @@ private slots:
         Screen screen;
         screen.seedSignedIn(true);
         screen.show();
-        QTRY_VERIFY(screen.home->currentView() == screen.home->lockView());
-        QTest::mouseClick(screen.home->lockView()->unlockButton(), Qt::LeftButton);
-        QTRY_VERIFY(screen.digits());
+        QVERIFY(screen.openUnlockDialog());
         QCOMPARE(screen.sheet()->findChild<QLabel*>()->text(), QStringLiteral("Code de caisse"));
         QTest::keyClick(screen.digits(), Qt::Key_Return); // Enter does not confirm
         QVERIFY(screen.sheet()->isVisible());
@@ -165,9 +172,7 @@ private slots:
         Screen screen;
         screen.seedSignedIn(true);
         screen.show();
-        QTRY_VERIFY(screen.home->currentView() == screen.home->lockView());
-        QTest::mouseClick(screen.home->lockView()->unlockButton(), Qt::LeftButton);
-        QTRY_VERIFY(screen.digits());
+        QVERIFY(screen.openUnlockDialog());
         QApplication::clipboard()->setText(QStringLiteral("0x1-2 3"));
         screen.digits()->paste();
         QCOMPARE(screen.digits()->text(), QStringLiteral("0123"));
@@ -235,8 +240,7 @@ private slots:
         screen.seedSignedIn(true);
         screen.show();
         QTRY_COMPARE(screen.home->state().branches().size(), 1);
-        QTest::mouseClick(screen.home->lockView()->unlockButton(), Qt::LeftButton);
-        QTRY_VERIFY(screen.digits());
+        QVERIFY(screen.openUnlockDialog());
         QTest::keyClicks(screen.digits(), QStringLiteral("0123"));
         QTest::mouseClick(screen.sheetButton(QStringLiteral("Déverrouiller")), Qt::LeftButton);
         QTRY_COMPARE(screen.home->currentView(), screen.home->sellingView());
