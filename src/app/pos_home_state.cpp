@@ -171,10 +171,8 @@ QCoro::Task<> PosHomeState::_restore() {
     if (!_identity)
         co_return;
     const QJsonArray stores = json::list(_identity->value(QStringLiteral("stores")));
-    if (!stores.isEmpty()) {
-        const QJsonValue uuid = stores.first().toObject().value(QStringLiteral("uuid"));
-        _storeUuid = json::present(uuid) ? json::textForm(uuid) : std::nullopt;
-    }
+    if (const std::optional<QJsonValue> first = json::firstOrNull(stores))
+        _storeUuid = json::uuidOf(*first); // an empty list leaves it as it was
     const bool activated = co_await repo->activated();
     if (!self)
         co_return;

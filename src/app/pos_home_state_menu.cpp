@@ -19,7 +19,7 @@ QList<MenuEntry> PosHomeState::_menuEntries() const {
         const QJsonValue name = branch.value(QStringLiteral("name"));
         entries.append({json::present(name) ? json::textForm(name).value_or(QStringLiteral("—"))
                                             : QStringLiteral("—"),
-                        branchPrefix + json::idText(branch.value(QStringLiteral("uuid")))});
+                        branchPrefix + json::uuidText(branch)});
     }
     entries.append({t(QStringLiteral("Ouvrir la caisse"), QStringLiteral("فتح الصندوق"),
                       QStringLiteral("Open cash session")),

@@ -46,8 +46,7 @@ QCoro::Task<> PosHomeState::_login() {
                                          .toStdString());
         if (!self)
             co_return;
-        const QJsonValue storeUuid = stores.first().toObject().value(QStringLiteral("uuid"));
-        _storeUuid = json::present(storeUuid) ? json::textForm(storeUuid) : std::nullopt;
+        _storeUuid = json::uuidOf(stores.first());
         _identity = identity;
         emit changed();
         co_await _loadBranchesAndBootstrap();

@@ -3,6 +3,7 @@
 
 #include "pos_home_state.h"
 
+#include "core/branch_choice.h"
 #include "core/json_read.h"
 
 #include <QPointer>
@@ -10,26 +11,6 @@
 namespace kavenori {
 
 namespace {
-
-QString uuidText(const QJsonValue& record) {
-    return json::idText(record.toObject().value(QStringLiteral("uuid")));
-}
-
-// The branch to load: the one asked for, else the current one, else the
-// web-fulfilment branch, else the first.
-QJsonObject branchToLoad(const QJsonArray& branches, const std::optional<QString>& wanted) {
-    if (wanted) {
-        for (const QJsonValue& branch : branches) {
-            if (uuidText(branch) == *wanted)
-                return branch.toObject();
-        }
-    }
-    for (const QJsonValue& branch : branches) {
-        if (branch.toObject().value(QStringLiteral("isWebFulfillment")) == QJsonValue(true))
-            return branch.toObject();
-    }
-    return branches.first().toObject();
-}
 
 // A text member for a message: its text form, empty when absent.
 QString textOrEmpty(const QJsonObject& record, const QString& name) {
@@ -73,7 +54,7 @@ QCoro::Task<> PosHomeState::_syncPass() {
     _pendingCount = pending.size();
     _online = true;
     for (const QJsonValue& value : alerts) {
-        const QString uuid = uuidText(value);
+        const QString uuid = json::uuidText(value);
         if (_seenAlerts.contains(uuid))
             continue;
         _seenAlerts.insert(uuid); // one alert per pass; the next one waits for the next pass
@@ -107,8 +88,9 @@ QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> bra
     const std::shared_ptr<PosRepository> repo = _repository();
     const QString storeUuid = *_storeUuid;
     const std::optional<QString> wanted = branchUuid ? branchUuid
-                                          : _branch  ? std::optional(uuidText(QJsonValue(*_branch)))
-                                                     : std::nullopt;
+                                          : _branch
+                                              ? std::optional(json::uuidText(QJsonValue(*_branch)))
+                                              : std::nullopt;
     bool loaded = false;
     QJsonArray branches;
     QJsonObject payload;
@@ -117,7 +99,8 @@ QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> bra
     try {
         branches = co_await repo->branches(storeUuid);
         if (!branches.isEmpty()) {
-            payload = co_await repo->bootstrap(storeUuid, uuidText(branchToLoad(branches, wanted)));
+            payload =
+                co_await repo->bootstrap(storeUuid, json::uuidText(branchToLoad(branches, wanted)));
             persistent = co_await _services.requestPersistentStorage();
             pending = co_await repo->pendingOperations();
             loaded = true;

@@ -1,5 +1,6 @@
 #include "pos_cli.h"
 
+#include "core/branch_choice.h"
 #include "core/identifiers.h"
 #include "core/json_read.h"
 #include "core/operations.h"
@@ -61,30 +62,28 @@ void expectArguments(const QStringList& command, qsizetype least, qsizetype most
                            .arg(command.first(), PosCli::usage()));
 }
 
-QString idOf(const QJsonObject& record) {
-    return json::idText(record.value(QStringLiteral("uuid")));
+// The store of the signed-in user; refuses when there is none.
+QString signedInStore(const std::optional<QJsonObject>& identity) {
+    const std::optional<QString> store = json::firstStoreUuid(identity);
+    if (!store)
+        throw CliError(QStringLiteral("not signed in to a store: run login first"));
+    return *store;
 }
 
-std::optional<QJsonObject> recordOrNone(const QJsonValue& value) {
-    return json::record(value);
-}
-
-// The branch to bootstrap: the one asked for, else the register's own, else the
-// web-fulfilment branch, else the first.
-QJsonObject chosenBranch(const QJsonArray& branches, const QString& wanted,
-                         const std::optional<QJsonObject>& current) {
-    const QString target = !wanted.isEmpty() ? wanted : current ? idOf(*current) : QString();
-    for (const QJsonValue& branch : branches) {
-        if (!target.isEmpty() && idOf(branch.toObject()) == target)
-            return branch.toObject();
+// The branch to bootstrap: the one asked for (which must be listed), else the
+// register's own, else the store's default.
+QJsonObject branchFor(const QJsonArray& branches, const QString& asked, const QJsonValue& cached) {
+    if (branches.isEmpty())
+        throw CliError(QStringLiteral("the store has no branch"));
+    if (!asked.isEmpty()) {
+        const bool listed =
+            std::any_of(branches.begin(), branches.end(),
+                        [&asked](const QJsonValue& b) { return json::uuidText(b) == asked; });
+        if (!listed)
+            throw CliError(QStringLiteral("no branch %1 in this store").arg(asked));
+        return branchToLoad(branches, asked);
     }
-    if (!wanted.isEmpty())
-        throw CliError(QStringLiteral("no branch %1 in this store").arg(wanted));
-    for (const QJsonValue& branch : branches) {
-        if (branch.toObject().value(QStringLiteral("isWebFulfillment")).toBool())
-            return branch.toObject();
-    }
-    return branches.first().toObject();
+    return branchToLoad(branches, json::uuidOf(cached));
 }
 
 bool codeMatches(const QJsonObject& record, const QString& code) {
@@ -186,16 +185,14 @@ Sale saleOf(const QJsonArray& products, const QStringList& codes, qint64 cash, q
 QJsonObject statusRecord(const std::optional<QJsonObject>& identity, const QJsonObject& cached,
                          bool activated, const QJsonArray& outbox, const QJsonValue& cursor,
                          const QJsonArray& alerts, const QJsonArray& recent) {
-    QJsonValue store;
     QJsonValue who;
     if (identity) {
         who = QJsonObject{{QStringLiteral("uuid"), identity->value(QStringLiteral("uuid"))},
                           {QStringLiteral("name"), identity->value(QStringLiteral("name"))},
                           {QStringLiteral("email"), identity->value(QStringLiteral("email"))}};
-        const QJsonArray stores = json::list(identity->value(QStringLiteral("stores")));
-        if (!stores.isEmpty())
-            store = stores.first().toObject().value(QStringLiteral("uuid"));
     }
+    const std::optional<QString> firstStore = json::firstStoreUuid(identity);
+    const QJsonValue store = firstStore ? QJsonValue(*firstStore) : QJsonValue();
     return {{QStringLiteral("signedIn"), identity.has_value()},
             {QStringLiteral("identity"), who},
             {QStringLiteral("store"), store},
@@ -269,12 +266,8 @@ QCoro::Task<> PosCli::run(QStringList command, CliOptions options) {
         co_await status();
     } else if (name == QStringLiteral("branches")) {
         expectArguments(command, 0, 0);
-        const std::optional<QJsonObject> identity = co_await _repo->restore();
-        const QJsonArray stores =
-            identity ? json::list(identity->value(QStringLiteral("stores"))) : QJsonArray();
-        if (stores.isEmpty())
-            throw CliError(QStringLiteral("not signed in to a store: run login first"));
-        print(co_await _repo->branches(idOf(stores.first().toObject())));
+        const QString store = signedInStore(co_await _repo->restore());
+        print(co_await _repo->branches(store));
     } else if (name == QStringLiteral("bootstrap")) {
         expectArguments(command, 0, 1);
         co_await bootstrap(command.value(1));
@@ -328,19 +321,12 @@ QCoro::Task<> PosCli::status() {
 }
 
 QCoro::Task<> PosCli::bootstrap(QString branchUuid) {
-    const std::optional<QJsonObject> identity = co_await _repo->restore();
-    const QJsonArray stores =
-        identity ? json::list(identity->value(QStringLiteral("stores"))) : QJsonArray();
-    if (stores.isEmpty())
-        throw CliError(QStringLiteral("not signed in to a store: run login first"));
-    const QString storeUuid = idOf(stores.first().toObject());
+    const QString storeUuid = signedInStore(co_await _repo->restore());
     const QJsonArray branches = co_await _repo->branches(storeUuid);
-    if (branches.isEmpty())
-        throw CliError(QStringLiteral("the store has no branch"));
     const QJsonObject cached = co_await _repo->cachedBootstrap();
     const QJsonObject branch =
-        chosenBranch(branches, branchUuid, recordOrNone(cached.value(QStringLiteral("branch"))));
-    const QJsonObject payload = co_await _repo->bootstrap(storeUuid, idOf(branch));
+        branchFor(branches, branchUuid, cached.value(QStringLiteral("branch")));
+    const QJsonObject payload = co_await _repo->bootstrap(storeUuid, json::uuidText(branch));
     print(bootstrapSummary(payload));
 }
 
@@ -365,9 +351,9 @@ QCoro::Task<> PosCli::sync() {
 
 QCoro::Task<std::pair<QJsonObject, QJsonObject>> PosCli::branchAndRegister() {
     const QJsonObject cached = co_await _repo->cachedBootstrap();
-    const std::optional<QJsonObject> branch = recordOrNone(cached.value(QStringLiteral("branch")));
+    const std::optional<QJsonObject> branch = json::record(cached.value(QStringLiteral("branch")));
     const std::optional<QJsonObject> register_ =
-        recordOrNone(cached.value(QStringLiteral("register")));
+        json::record(cached.value(QStringLiteral("register")));
     if (!branch || !register_)
         throw CliError(QStringLiteral("this register has no branch yet: run bootstrap first"));
     co_return std::pair(*branch, *register_);
@@ -377,8 +363,8 @@ QCoro::Task<> PosCli::sell(QStringList codes, qint64 cash, qint64 card) {
     const auto [branch, register_] = co_await branchAndRegister();
     const QJsonObject cached = co_await _repo->cachedBootstrap();
     const Sale sale = saleOf(cached.value(QStringLiteral("products")).toArray(), codes, cash, card);
-    const QJsonObject operation =
-        co_await _repo->saleOperation(idOf(branch), sale.items, sale.payments, idOf(register_));
+    const QJsonObject operation = co_await _repo->saleOperation(
+        json::uuidText(branch), sale.items, sale.payments, json::uuidText(register_));
     co_await _repo->enqueue(operation);
     print(operation);
 }
@@ -388,8 +374,8 @@ QCoro::Task<> PosCli::returnLine(QString saleUuid, QString saleItemUuid, qint64 
     if (quantity <= 0)
         throw CliError(QStringLiteral("the quantity must be at least 1"));
     const auto [branch, register_] = co_await branchAndRegister();
-    co_await _repo->enqueueReturn(idOf(branch), idOf(register_), saleUuid, saleItemUuid, quantity,
-                                  refundMethod);
+    co_await _repo->enqueueReturn(json::uuidText(branch), json::uuidText(register_), saleUuid,
+                                  saleItemUuid, quantity, refundMethod);
     print((co_await _repo->pendingOperations()).last());
 }
 
@@ -398,8 +384,8 @@ QCoro::Task<> PosCli::adjust(QString productUuid, std::optional<QString> variant
     if (delta == 0)
         throw CliError(QStringLiteral("the delta must not be 0"));
     const auto [branch, register_] = co_await branchAndRegister();
-    co_await _repo->enqueueStockAdjustment(idOf(branch), idOf(register_), productUuid, variantUuid,
-                                           delta);
+    co_await _repo->enqueueStockAdjustment(json::uuidText(branch), json::uuidText(register_),
+                                           productUuid, variantUuid, delta);
     print((co_await _repo->pendingOperations()).last());
 }
 

@@ -69,4 +69,21 @@ bool present(const QJsonValue& value) {
     return !value.isUndefined() && !value.isNull();
 }
 
+std::optional<QString> uuidOf(const QJsonValue& record) {
+    const QJsonValue uuid = record.toObject().value(QStringLiteral("uuid"));
+    return present(uuid) ? textForm(uuid) : std::nullopt;
+}
+
+QString uuidText(const QJsonValue& record) {
+    return uuidOf(record).value_or(QString());
+}
+
+std::optional<QString> firstStoreUuid(const std::optional<QJsonObject>& identity) {
+    if (!identity)
+        return std::nullopt;
+    const std::optional<QJsonValue> first =
+        firstOrNull(list(identity->value(QStringLiteral("stores"))));
+    return first ? uuidOf(*first) : std::nullopt;
+}
+
 } // namespace kavenori::json

@@ -35,6 +35,11 @@ std::optional<QJsonObject> record(const QJsonValue& value);
 // True when the value is present: neither undefined nor null.
 bool present(const QJsonValue& value);
 
+// The text form of a record's uuid; none when it has none (or is no record).
+std::optional<QString> uuidOf(const QJsonValue& record);
+// uuidOf, or the empty text.
+QString uuidText(const QJsonValue& record);
+
 // The first element of a sequence, or none when it is empty.
 template <typename Sequence>
 auto firstOrNull(const Sequence& sequence) -> std::optional<typename Sequence::value_type> {
@@ -42,5 +47,9 @@ auto firstOrNull(const Sequence& sequence) -> std::optional<typename Sequence::v
         return std::nullopt;
     return *sequence.begin();
 }
+
+// The uuid of an identity's first store: the store the register works for. None
+// without identity, without stores, or when the first store has no uuid.
+std::optional<QString> firstStoreUuid(const std::optional<QJsonObject>& identity);
 
 } // namespace kavenori::json

@@ -35,10 +35,10 @@ QCoro::Task<std::optional<QJsonObject>> PosRepository::restore() {
 
 QCoro::Task<std::optional<QString>> PosRepository::pin() {
     const QJsonObject identity = (co_await _prefs->read(keys::identity)).toObject();
-    const QJsonValue uuid = identity.value(QStringLiteral("uuid"));
-    if (!json::present(uuid))
+    const std::optional<QString> uuid = json::uuidOf(identity);
+    if (!uuid)
         co_return std::nullopt;
-    co_return co_await _secureStorage->read(keys::offlinePin(json::idText(uuid)));
+    co_return co_await _secureStorage->read(keys::offlinePin(*uuid));
 }
 
 QCoro::Task<QJsonObject> PosRepository::cachedBootstrap() {

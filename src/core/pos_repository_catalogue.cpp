@@ -135,12 +135,12 @@ QJsonArray mergedCatalogue(const QJsonArray& stored, const QJsonArray& changed,
         removed.insert(at);
     };
     for (qsizetype i = 0; i < stored.size(); ++i) {
-        const QString key = json::idText(stored.at(i).toObject().value(QStringLiteral("uuid")));
+        const QString key = json::uuidText(stored.at(i));
         if (!key.isEmpty())
             put(key, stored.at(i), i);
     }
     for (const QJsonValue& product : changed) {
-        const QString key = json::idText(product.toObject().value(QStringLiteral("uuid")));
+        const QString key = json::uuidText(product);
         const auto known = positions.constFind(key);
         if (known != positions.cend()) {
             merged.replace(*known, product);
@@ -192,10 +192,6 @@ QList<Preferences::Change> pulledChanges(const std::optional<QJsonArray>& merged
     return changes;
 }
 
-QString firstStoreUuid(const QJsonArray& stores) {
-    return json::idText(stores.first().toObject().value(QStringLiteral("uuid")));
-}
-
 } // namespace
 
 QCoro::Task<QJsonObject> PosRepository::bootstrap(QString storeUuid, QString branchUuid) {
@@ -232,12 +228,12 @@ QCoro::Task<> PosRepository::pullChanges() {
         throw std::runtime_error("the signed-in identity has no list of stores");
     if (stores.toArray().isEmpty())
         co_return;
-    const QString storeUuid = firstStoreUuid(stores.toArray());
+    const QString storeUuid = json::uuidText(stores.toArray().first());
     const QString cursor = (co_await _prefs->read(keys::cursor)).toString();
     const QJsonValue branch = co_await _prefs->read(keys::branch);
     if (!branch.isObject())
         co_return; // nothing is pulled before a bootstrap
-    const QString branchUuid = json::idText(branch.toObject().value(QStringLiteral("uuid")));
+    const QString branchUuid = json::uuidText(branch);
 
     const HttpResponse response = co_await _send(changesRequest(storeUuid, branchUuid, cursor));
     const QJsonObject payload = payloadObject(response);
@@ -247,7 +243,7 @@ QCoro::Task<> PosRepository::pullChanges() {
     std::optional<QJsonArray> merged;
     if (!answer.changed.isEmpty() || !answer.deleted.isEmpty()) {
         const QJsonValue branchNow = co_await _prefs->read(keys::branch);
-        if (json::idText(branchNow.toObject().value(QStringLiteral("uuid"))) != branchUuid)
+        if (json::uuidText(branchNow) != branchUuid)
             co_return; // the register switched branch meanwhile: these changes are not its own
         const QJsonArray catalogue = json::list(co_await _prefs->read(keys::catalogue));
         merged = co_await mergedOffThread(catalogue, answer);
@@ -258,8 +254,7 @@ QCoro::Task<> PosRepository::pullChanges() {
     // awaited between this check and the write.
     const QJsonValue cursorNow = co_await _prefs->read(keys::cursor);
     const QJsonValue branchNow = co_await _prefs->read(keys::branch);
-    if (cursorNow.toString() != cursor ||
-        json::idText(branchNow.toObject().value(QStringLiteral("uuid"))) != branchUuid)
+    if (cursorNow.toString() != cursor || json::uuidText(branchNow) != branchUuid)
         co_return;
     co_await _prefs->write(pulledChanges(merged, answer.cursor));
 }

@@ -51,17 +51,6 @@ QJsonObject stockAdjustmentEnvelope(const QString& branchUuid, const QString& re
     return envelope(QStringLiteral("stock_adjustment"), branchUuid, registerUuid, payload);
 }
 
-// The uuid text of the first store, when the identity has one.
-std::optional<QString> firstStoreOf(const QJsonValue& identity) {
-    const QJsonArray stores = json::list(identity.toObject().value(QStringLiteral("stores")));
-    if (stores.isEmpty())
-        return std::nullopt;
-    const QJsonValue uuid = stores.first().toObject().value(QStringLiteral("uuid"));
-    if (!json::present(uuid))
-        return std::nullopt;
-    return json::idText(uuid);
-}
-
 // The outbox with the operation appended, or none when its uuid is already queued.
 std::optional<QJsonArray> appended(QJsonArray outbox, const QJsonObject& operation,
                                    const std::optional<QString>& storeUuid) {
@@ -91,14 +80,14 @@ QCoro::Task<> PosRepository::enqueue(QJsonObject operation) {
     // write, so an append made meanwhile by anyone else is part of what is read.
     const QJsonArray outbox = json::list(co_await _prefs->read(keys::outbox));
     if (const std::optional<QJsonArray> changed =
-            appended(outbox, operation, firstStoreOf(identity)))
+            appended(outbox, operation, json::firstStoreUuid(json::record(identity))))
         co_await _prefs->write(keys::outbox, *changed);
 }
 
 QCoro::Task<QJsonObject> PosRepository::saleOperation(QString branchUuid, QJsonArray items,
                                                       QJsonArray payments, QString registerUuid) {
     const std::optional<QJsonObject> identity = co_await restore();
-    const QString storeUuid = identity ? firstStoreOf(*identity).value_or(QString()) : QString();
+    const QString storeUuid = json::firstStoreUuid(identity).value_or(QString());
     co_return saleEnvelope(storeUuid, branchUuid, items, payments, registerUuid);
 }
 

@@ -135,10 +135,10 @@ QCoro::Task<> PosRepository::savePin(QString pin) {
     const std::optional<QJsonObject> identity = co_await restore();
     if (!identity)
         co_return;
-    const QJsonValue uuid = identity->value(QStringLiteral("uuid"));
-    if (!json::present(uuid))
+    const std::optional<QString> uuid = json::uuidOf(*identity);
+    if (!uuid)
         co_return;
-    co_await _secureStorage->write(keys::offlinePin(json::idText(uuid)), pin);
+    co_await _secureStorage->write(keys::offlinePin(*uuid), pin);
 }
 
 } // namespace kavenori

@@ -68,14 +68,10 @@ bool isDone(const QJsonObject& result) {
     return status == accepted || status == duplicate;
 }
 
-QString uuidOf(const QJsonValue& record) {
-    return json::idText(record.toObject().value(QStringLiteral("uuid")));
-}
-
 // Puts a record at the front after removing every other one with the same uuid.
 void putFirst(QJsonArray& records, const QJsonObject& record, const QString& uuid) {
     for (qsizetype i = records.size() - 1; i >= 0; --i) {
-        if (uuidOf(records.at(i)) == uuid)
+        if (json::uuidText(records.at(i)) == uuid)
             records.removeAt(i);
     }
     records.prepend(record);
@@ -102,7 +98,7 @@ QJsonArray alertsAfter(QJsonArray alerts, const QJsonArray& results) {
                   {QStringLiteral("message"), json::present(message) ? message : QJsonValue()},
                   {QStringLiteral("saleNumber"),
                    sale.isObject() && json::present(saleNumber) ? saleNumber : QJsonValue()}},
-                 uuidOf(result));
+                 json::uuidText(result));
     }
     return firstOf(alerts, maxAlerts);
 }
@@ -135,13 +131,15 @@ QJsonArray recentSalesAfter(QJsonArray recent, const QJsonArray& results,
         const QJsonValue sale = result.value(QStringLiteral("sale"));
         if (!isDone(result) || !sale.isObject())
             continue;
-        const QString uuid = uuidOf(result);
+        const QString uuid = json::uuidText(result);
         const auto operation =
-            std::find_if(sentOutbox.begin(), sentOutbox.end(),
-                         [&uuid](const QJsonValue& queued) { return uuidOf(queued) == uuid; });
+            std::find_if(sentOutbox.begin(), sentOutbox.end(), [&uuid](const QJsonValue& queued) {
+                return json::uuidText(queued) == uuid;
+            });
         if (operation == sentOutbox.end())
             throw BadAnswer(QStringLiteral("a sale answers no operation that was sent"));
-        putFirst(recent, recentSale(sale.toObject(), (*operation).toObject()), uuidOf(sale));
+        putFirst(recent, recentSale(sale.toObject(), (*operation).toObject()),
+                 json::uuidText(sale));
     }
     return firstOf(recent, maxRecentSales);
 }
@@ -160,12 +158,12 @@ Verdicts verdicts(const QJsonArray& sentOutbox, const QJsonArray& results, const
     QSet<QString> done;
     for (const QJsonValue& result : results) {
         if (isDone(result.toObject()))
-            done.insert(uuidOf(result));
+            done.insert(json::uuidText(result));
     }
     Verdicts kept;
     QJsonArray outbox;
     for (const QJsonValue& operation : outboxNow) {
-        if (done.contains(uuidOf(operation)))
+        if (done.contains(json::uuidText(operation)))
             ++kept.removed;
         else
             outbox.append(operation);
@@ -193,15 +191,12 @@ QCoro::Task<int> PosRepository::_upload() {
     if (sent.isEmpty())
         co_return 0;
     const std::optional<QJsonObject> identity = co_await restore();
-    const QJsonArray stores =
-        identity ? json::list(identity->value(QStringLiteral("stores"))) : QJsonArray();
-    const QJsonValue defaultStore =
-        stores.isEmpty() ? QJsonValue() : stores.first().toObject().value(QStringLiteral("uuid"));
-    if (!json::present(defaultStore))
+    const std::optional<QString> defaultStore = json::firstStoreUuid(identity);
+    if (!defaultStore)
         co_return 0;
 
     QJsonArray results;
-    for (const StoreGroup& group : groupedByStore(sent, json::idText(defaultStore))) {
+    for (const StoreGroup& group : groupedByStore(sent, *defaultStore)) {
         const HttpResponse response = co_await _send(operationsRequest(group));
         for (const QJsonValue& result : resultsOf(response))
             results.append(result);
