@@ -7,6 +7,7 @@
 #include "ui/catalogue_panel.h"
 #include "ui/pos_theme.h"
 #include "ui/selling_view.h"
+#include "ui/storage_warning.h"
 
 #include "app/pos_home_state.h"
 
@@ -167,6 +168,29 @@ private slots:
                  QStringLiteral("{\"a\":1}"));
         QCOMPARE(cell(4).data(CatalogueGridModel::PriceRole).toString(), QStringLiteral("99 DA"));
         QVERIFY(!fixture.view->grab().isNull()); // painting them does not fail either
+    }
+
+    void theStorageWarningShowsOnlyWhileDataMayBeCleared() {
+        TestStores stores;
+        stores.seedJson(QStringLiteral("pos_identity"), identityRecord());
+        stores.secure->values.insert(QStringLiteral("pos_access_token"), QStringLiteral("token"));
+        stores.secure->values.insert(QStringLiteral("pos_offline_pin_u-1"), QStringLiteral("1234"));
+        stores.seedBoolean(QStringLiteral("pos_activated"), true);
+        PosHomeState state(QStringLiteral("http://127.0.0.1:9/api/v1"),
+                           screenServices(stores, false));
+        SellingView view(state);
+        QObject::connect(&state, &PosHomeState::changed, &view, &SellingView::refresh);
+        view.resize(1200, 800);
+        view.show();
+        view.refresh();
+        QVERIFY(!view.storageWarning()->isVisible()); // not asked yet: no warning
+        state.start();
+        QTRY_COMPARE(state.persistentStorage(), std::optional<bool>(false));
+        QVERIFY(view.storageWarning()->isVisible());
+        bool explained = false;
+        for (QLabel* label : view.storageWarning()->findChildren<QLabel*>())
+            explained |= label->text().startsWith(QStringLiteral("Le navigateur peut effacer"));
+        QVERIFY(explained);
     }
 
     void anEmptyCatalogueSaysSo() {
