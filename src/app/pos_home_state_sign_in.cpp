@@ -38,14 +38,14 @@ QCoro::Task<> PosHomeState::_login() {
     try {
         const QJsonObject identity =
             co_await repo->login(_emailController.trimmed(), _passwordController);
+        if (!self)
+            co_return;
         const QJsonArray stores = json::list(identity.value(QStringLiteral("stores")));
         if (stores.isEmpty())
             throw std::runtime_error(t(QStringLiteral("Ce compte ne possède aucune boutique."),
                                        QStringLiteral("هذا الحساب لا يملك متجراً."),
                                        QStringLiteral("This account has no store."))
                                          .toStdString());
-        if (!self)
-            co_return;
         _storeUuid = json::uuidOf(stores.first());
         _identity = identity;
         emit changed();
@@ -92,8 +92,9 @@ QCoro::Task<> PosHomeState::_setPin() {
     const std::shared_ptr<PosDialogs> dialogs = _services.dialogs;
     const std::shared_ptr<PosRepository> repo = _repository();
     std::optional<QString> pin;
+    const PinDialogTexts texts = _pinSetupTexts();
     while (!pin) // the set-up dialog only ends with a PIN
-        pin = co_await dialogs->askDigits(_pinSetupTexts());
+        pin = co_await dialogs->askDigits(texts);
     co_await repo->savePin(*pin);
     if (!self)
         co_return;

@@ -87,6 +87,7 @@ QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> bra
     const QPointer<PosHomeState> self(this);
     const std::shared_ptr<PosRepository> repo = _repository();
     const QString storeUuid = *_storeUuid;
+    const auto requestPersistentStorage = _services.requestPersistentStorage;
     const std::optional<QString> wanted = branchUuid ? branchUuid
                                           : _branch
                                               ? std::optional(json::uuidText(QJsonValue(*_branch)))
@@ -101,7 +102,7 @@ QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> bra
         if (!branches.isEmpty()) {
             payload =
                 co_await repo->bootstrap(storeUuid, json::uuidText(branchToLoad(branches, wanted)));
-            persistent = co_await _services.requestPersistentStorage();
+            persistent = co_await requestPersistentStorage();
             pending = co_await repo->pendingOperations();
             loaded = true;
         }

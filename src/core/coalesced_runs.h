@@ -3,66 +3,79 @@
 #include "shared_task.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace kavenori {
 
 // Runs an operation one run at a time. A request that comes while a run is under
 // way is served by one follow-up run that starts when it ends; every request that
 // piles up meanwhile joins that same follow-up. Each request gets the outcome of
-// the run that served it.
+// the run that served it. Runs under way may outlive their owner: no follow-up
+// starts after it is gone.
 template <typename T> class CoalescedRuns {
 public:
     explicit CoalescedRuns(std::function<QCoro::Task<T>()> operation)
-        : _operation(std::move(operation)) {}
+        : _shared(std::make_shared<Shared>()) {
+        _shared->operation = std::move(operation);
+    }
+    ~CoalescedRuns() { _shared->operation = nullptr; }
+    CoalescedRuns(const CoalescedRuns&) = delete;
+    CoalescedRuns& operator=(const CoalescedRuns&) = delete;
 
     QCoro::Task<T> request() {
-        if (!_running) {
-            _running.emplace(runNow());
-            return _running->wait();
+        Shared& shared = *_shared;
+        if (!shared.running) {
+            shared.running.emplace(runNow(_shared));
+            return shared.running->wait();
         }
-        if (!_followUp)
-            _followUp.emplace(runAfter(*_running));
-        return _followUp->wait();
+        if (!shared.followUp)
+            shared.followUp.emplace(runAfter(_shared, *shared.running));
+        return shared.followUp->wait();
     }
 
-    bool running() const { return _running.has_value(); }
-
 private:
-    QCoro::Task<T> runNow() {
+    struct Shared {
+        std::function<QCoro::Task<T>()> operation;
+        std::optional<SharedTask<T>> running;
+        std::optional<SharedTask<T>> followUp;
+
+        // The run in progress has ended: its follow-up, if any, is now the one running.
+        void advance() {
+            running = std::move(followUp);
+            followUp.reset();
+        }
+    };
+
+    static QCoro::Task<T> runNow(std::shared_ptr<Shared> shared) {
         try {
+            if (!shared->operation)
+                throw std::runtime_error("the operation's owner is gone");
             if constexpr (std::is_void_v<T>) {
-                co_await _operation();
-                advance();
+                co_await shared->operation();
+                shared->advance();
             } else {
-                T result = co_await _operation();
-                advance();
+                T result = co_await shared->operation();
+                shared->advance();
                 co_return result;
             }
         } catch (...) {
-            advance();
+            shared->advance();
             throw;
         }
     }
 
-    QCoro::Task<T> runAfter(SharedTask<T> previous) {
+    static QCoro::Task<T> runAfter(std::shared_ptr<Shared> shared, SharedTask<T> previous) {
         try {
             co_await previous.wait();
         } catch (...) {
             // The follow-up runs whatever became of the run before it.
         }
-        co_return co_await runNow();
+        co_return co_await runNow(shared);
     }
 
-    // The run in progress has ended: its follow-up, if any, is now the one running.
-    void advance() {
-        _running = std::move(_followUp);
-        _followUp.reset();
-    }
-
-    std::function<QCoro::Task<T>()> _operation;
-    std::optional<SharedTask<T>> _running;
-    std::optional<SharedTask<T>> _followUp;
+    std::shared_ptr<Shared> _shared;
 };
 
 } // namespace kavenori

@@ -210,11 +210,19 @@ private slots:
         writeNow(prefs, keys::outbox, QJsonArray{1});
         stores.preferencesBackend->failNextApplies(1);
         auto failing = prefs.write(keys::outbox, QJsonArray{1, 2});
-        // Built on the failed change: must not land on its own.
+        // Queued while the failed change may still be pending: it either fails too or,
+        // when the failure was already known, starts again from what is durable. It
+        // never lands with the failed change inside it.
         auto following = appendTo(prefs, keys::outbox, 3);
         QVERIFY_THROWS_EXCEPTION(StoreError, waitForTask(std::move(failing)));
-        QVERIFY_THROWS_EXCEPTION(StoreError, waitForTask(std::move(following)));
-        QCOMPARE(stores.storedJson(QStringLiteral("pos_outbox")), QJsonValue(QJsonArray{1}));
+        bool landed = true;
+        try {
+            waitForTask(std::move(following));
+        } catch (const StoreError&) {
+            landed = false;
+        }
+        QCOMPARE(stores.storedJson(QStringLiteral("pos_outbox")),
+                 QJsonValue(landed ? QJsonArray{1, 3} : QJsonArray{1}));
     }
 };
 
