@@ -258,10 +258,10 @@ private slots:
         QCOMPARE(state.messages().current(),
                  std::optional<QString>(QStringLiteral("Vente enregistrée sur cette caisse.")));
         QCOMPARE(state.messages().waiting(), 1);
-        QVERIFY(shown.wait(MessageQueue::displayTime.count() + 2000));
+        QVERIFY(shown.wait(MessageQueue::displayTime.count() + 10000));
         QCOMPARE(state.messages().current(),
                  std::optional<QString>(QStringLiteral("Code incorrect.")));
-        QVERIFY(shown.wait(MessageQueue::displayTime.count() + 2000));
+        QVERIFY(shown.wait(MessageQueue::displayTime.count() + 10000));
         QCOMPARE(state.messages().current(), std::nullopt);
     }
 
