@@ -1,6 +1,10 @@
 #include "language_menu.h"
 
+#include "pos_colors.h"
+
 #include "app/kavenori_pos_app_state.h"
+
+#include <QAbstractItemView>
 
 #include <QSignalBlocker>
 
@@ -10,6 +14,13 @@ LanguageMenu::LanguageMenu(const QStringList& names, QWidget* parent) : QComboBo
     for (qsizetype i = 0; i < KavenoriPosAppState::supportedLanguages.size(); ++i)
         addItem(names.value(i), KavenoriPosAppState::supportedLanguages.at(i));
     setCursor(Qt::PointingHandCursor);
+    // The list keeps its own colours whatever the field around it looks like (the
+    // header's field is transparent, which would leave the entry under the pointer
+    // white on white).
+    view()->setStyleSheet(
+        QStringLiteral("QAbstractItemView { background: white; color: %1;"
+                       " selection-background-color: %2; selection-color: %3; outline: none; }")
+            .arg(colors::text.name(), colors::paleBlue.name(), colors::primary.name()));
     connect(this, &QComboBox::activated, this,
             [this](int index) { emit languageChosen(itemData(index).toString()); });
 }

@@ -11,11 +11,11 @@ namespace kavenori {
 MessageToast::MessageToast(MessageQueue& messages, QWidget* parent)
     : QLabel(parent), _messages(messages) {
     setObjectName(QStringLiteral("messageToast"));
-    setWordWrap(true);
     setAlignment(Qt::AlignCenter);
     setFont(ui::font(14, QFont::DemiBold));
     setStyleSheet(QStringLiteral("QLabel#messageToast { background: #1F2937; color: white;"
-                                 " border-radius: 10px; padding: 12px 18px; }"));
+                                 " border-radius: 10px; }"));
+    setContentsMargins(18, 12, 18, 12);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     parent->installEventFilter(this);
     connect(&_messages, &MessageQueue::currentChanged, this, &MessageToast::follow);
@@ -38,10 +38,20 @@ void MessageToast::follow() {
     raise();
 }
 
+// As wide as the text on one line, wrapping only past 560 px or the window's width.
 void MessageToast::place() {
-    const int maxWidth = std::min(560, parentWidget()->width() - 32);
-    setFixedWidth(std::max(120, std::min(maxWidth, sizeHint().width())));
-    adjustSize();
+    if (!_messages.current())
+        return;
+    const int maxWidth = std::max(120, std::min(560, parentWidget()->width() - 32));
+    // The size hint never goes below the minimum size: lift the last message's.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setWordWrap(false);
+    const QSize oneLine = sizeHint();
+    const bool wraps = oneLine.width() > maxWidth;
+    setWordWrap(wraps);
+    setFixedWidth(std::max(120, std::min(maxWidth, oneLine.width())));
+    setFixedHeight(wraps ? heightForWidth(width()) : oneLine.height());
     move((parentWidget()->width() - width()) / 2, parentWidget()->height() - height() - 24);
 }
 

@@ -5,6 +5,7 @@
 // The register's colours.
 namespace kavenori::colors {
 
+inline const QColor text{0x1A, 0x20, 0x2C};
 inline const QColor primary{0x0B, 0x61, 0xAB};
 inline const QColor secondary{0x20, 0xC0, 0xF1};
 inline const QColor background{0xF5, 0xF8, 0xFC};

@@ -75,9 +75,9 @@ PosTheme buildPosTheme() {
     palette.setColor(QPalette::Highlight, colors::primary);
     palette.setColor(QPalette::HighlightedText, Qt::white);
     palette.setColor(QPalette::Link, colors::primary);
-    palette.setColor(QPalette::WindowText, QColor(0x1A, 0x20, 0x2C));
-    palette.setColor(QPalette::Text, QColor(0x1A, 0x20, 0x2C));
-    palette.setColor(QPalette::ButtonText, QColor(0x1A, 0x20, 0x2C));
+    palette.setColor(QPalette::WindowText, colors::text);
+    palette.setColor(QPalette::Text, colors::text);
+    palette.setColor(QPalette::ButtonText, colors::text);
     palette.setColor(QPalette::PlaceholderText, colors::greyText);
 
     theme.font = QFont(registeredLatinFamily());

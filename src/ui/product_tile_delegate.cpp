@@ -71,7 +71,7 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->drawPath(card);
 
     const QRectF inner = tile.adjusted(padding, padding, -padding, -padding);
-    painter->setPen(QColor(0x1A, 0x20, 0x2C));
+    painter->setPen(colors::text);
     drawWrapped(*painter, title, ui::font(15, QFont::Bold), inner, 2, direction);
 
     const QFont priceFont = ui::font(15, QFont::ExtraBold);

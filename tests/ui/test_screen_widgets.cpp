@@ -16,6 +16,8 @@
 #include "ui/selling_view.h"
 #include "ui/sign_in_view.h"
 
+#include "app/message_queue.h"
+
 #include "core/detached.h"
 
 #include <QAccessible>
@@ -290,6 +292,31 @@ private slots:
         QCOMPARE(view->errorLine()->text(), QStringLiteral("Identifiants invalides."));
         QCOMPARE(server.requests().size(), 1);
         QVERIFY(!view->signInButton()->busy());
+    }
+
+    void messagesWrapOnlyWhenTooLongForOneLine() {
+        Screen screen;
+        screen.show();
+        auto* toast = screen.home->findChild<QLabel*>(QStringLiteral("messageToast"));
+        QVERIFY(toast);
+        const int margins = toast->contentsMargins().top() + toast->contentsMargins().bottom();
+        const int oneLine = toast->fontMetrics().height() + margins;
+        const QString longText = QStringLiteral(
+            "Le serveur a refusé la vente parce que le stock de cet article est insuffisant dans"
+            " cette succursale.");
+
+        screen.home->state()._message(longText);
+        screen.home->state()._message(QStringLiteral("Succursale créée."));
+        QVERIFY(toast->isVisible());
+        QVERIFY(toast->width() <= 560);
+        QVERIFY(toast->height() > oneLine); // wrapped
+
+        // The next, short message is sized afresh: one line, not the long one's width.
+        QSignalSpy next(&screen.home->state().messages(), &MessageQueue::currentChanged);
+        QVERIFY(next.wait(MessageQueue::displayTime.count() + 10000));
+        QCOMPARE(toast->text(), QStringLiteral("Succursale créée."));
+        QCOMPARE(toast->height(), oneLine);
+        QVERIFY(toast->width() < 560);
     }
 
     void iconOnlyControlsAreNamedForScreenReaders() {
