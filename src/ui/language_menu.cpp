@@ -5,7 +5,6 @@
 #include "app/kavenori_pos_app_state.h"
 
 #include <QAbstractItemView>
-
 #include <QSignalBlocker>
 
 namespace kavenori {
