@@ -1,30 +1,24 @@
 // Catalogue figures with 100,000 generated products (about 500 bytes each):
-// restore of the cached catalogue, one filter keystroke with the grid model
-// updated, and a 1 MB preferences write, each against a raw baseline.
+// restore of the cached catalogue and a 1 MB preferences write, each against a
+// raw baseline. (Typing, scanning and tapping are in bench_selling.)
 
 #include "bench_util.h"
 #include "raw_sqlite.h"
 
 #include "support/catalogue_fixtures.h"
 
-#include "app/pos_home_state.h"
 #include "core/pos_repository.h"
 #include "core/preferences.h"
 #include "core/sqlite_preferences_store.h"
 #include "core/store_keys.h"
 #include "core/wait_for.h"
 #include "support/memory_stores.h"
-#include "support/screen_services.h"
-#include "ui/catalogue_grid_model.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
-
-#include <cstring>
-#include <string_view>
 
 using namespace kavenori;
 using namespace kavenori::bench;
@@ -69,60 +63,6 @@ void restoreOfTheCachedCatalogue(const QTemporaryDir& folder, const QJsonArray& 
     report("restore of the cached catalogue", restore, "raw JSON parse (worker)", parse);
 }
 
-// The lower-cased searched texts as one UTF-8 buffer, for the plain-scan baseline.
-QByteArray lowerCasedSearchBytes(const QJsonArray& catalogue) {
-    QByteArray all;
-    for (const QJsonValue& value : catalogue) {
-        const QJsonObject product = value.toObject();
-        for (const char* field : {"sku", "barcode", "title", "titleFr", "titleAr", "titleEn"}) {
-            const QJsonValue text = product.value(QLatin1String(field));
-            if (text.isString())
-                all += text.toString().toLower().toUtf8() + '\x01';
-        }
-        all += '\x01';
-    }
-    return all;
-}
-
-void filterKeystroke(const QJsonArray& catalogue) {
-    testing::TestStores stores;
-    PosHomeState state(QStringLiteral("https://localhost/api/v1"), testing::screenServices(stores));
-    CatalogueGridModel model(state);
-    ProductFilter filter;
-    filter.setProducts(catalogue);
-    filter.apply(QStringLiteral("x")); // the index is built once per catalogue, off the keystroke
-    const QByteArray bytes = lowerCasedSearchBytes(catalogue);
-
-    struct Case {
-        const char* name;
-        QString before;
-        QString typed;
-    };
-    const Case cases[] = {
-        {"keystroke: first letter (every product scanned)", QString(), QStringLiteral("m")},
-        {"keystroke: rare text (every product scanned)", QString(), QStringLiteral("000123")},
-        {"keystroke: narrowing 'modè' to 'modèl'", QStringLiteral("modè"), QStringLiteral("modèl")},
-        {"keystroke: arabic 'طراز 0999'", QString(), QStringLiteral("طراز 0999")},
-    };
-    for (const Case& c : cases) {
-        const double keystroke = medianMs(
-            21, [&] { model.show(catalogue, filter.apply(c.typed)); },
-            [&] { model.show(catalogue, filter.apply(c.before)); });
-        const QByteArray needle = c.typed.toLower().toUtf8();
-        volatile int sink = 0;
-        const double scan = medianMs(21, [&] {
-            int found = 0;
-            const std::string_view haystack(bytes.constData(), size_t(bytes.size()));
-            for (size_t at = haystack.find(needle.constData(), 0, size_t(needle.size()));
-                 at != std::string_view::npos;
-                 at = haystack.find(needle.constData(), at + 1, size_t(needle.size())))
-                ++found;
-            sink = found;
-        });
-        report(c.name, keystroke, "plain scan of lower-cased bytes", scan);
-    }
-}
-
 void oneMegabyteWrite(const QTemporaryDir& folder) {
     QJsonArray value;
     QByteArray encoded;
@@ -147,14 +87,13 @@ void oneMegabyteWrite(const QTemporaryDir& folder) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication application(argc, argv);
+    QCoreApplication application(argc, argv);
     QTemporaryDir folder;
     const QJsonArray catalogue = testing::generatedCatalogue(productCount);
     const QByteArray bytes = QJsonDocument(catalogue).toJson(QJsonDocument::Compact);
     std::printf("catalogue: %d products, %.1f MB of JSON (%.0f bytes each)\n", productCount,
                 bytes.size() / 1e6, double(bytes.size()) / productCount);
     restoreOfTheCachedCatalogue(folder, catalogue, bytes);
-    filterKeystroke(catalogue);
     oneMegabyteWrite(folder);
     return 0;
 }

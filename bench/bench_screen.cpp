@@ -55,7 +55,7 @@ int main(int argc, char* argv[]) {
 
     TestStores stores;
     auto dialogs = std::make_shared<ScriptedDialogs>();
-    dialogs->expectDigits(QStringLiteral("1234"));
+    dialogs->expect<PinDialogTexts>(QStringLiteral("1234"));
     PosHome home(office.baseUrl(), screenServices(stores, true, dialogs));
     home.resize(1280, 800);
     home.show();

@@ -6,6 +6,7 @@
 #include "core/http_error.h"
 #include "core/json_read.h"
 
+#include <QCoroFuture>
 #include <QJsonDocument>
 #include <QPointer>
 
@@ -44,7 +45,7 @@ void PosHomeState::setLanguage(const QString& code) {
     if (code == _language)
         return;
     _language = code;
-    emit changed();
+    emit changed(Change::Language);
 }
 
 QString PosHomeState::t(const QString& fr, const QString& ar, const QString& en) const {
@@ -127,23 +128,23 @@ QCoro::Task<> PosHomeState::_askPersistentStorage() {
     if (!self)
         co_return;
     _persistentStorage = persistent;
-    emit changed();
+    emit changed(Change::Header);
 }
 
 void PosHomeState::setSearchText(const QString& text) {
     if (text == _searchController)
         return;
     _searchController = text;
-    emit changed();
+    emit changed(Change::Search);
 }
 
 const QList<int>& PosHomeState::filteredProducts() {
     return _filter.apply(_searchController);
 }
 
-void PosHomeState::setProducts(QJsonArray products) {
-    _products = std::move(products);
-    _filter.setProducts(_products);
+void PosHomeState::takeCatalogue(std::shared_ptr<const Catalogue> catalogue) {
+    _catalogue = std::move(catalogue);
+    _filter.setCatalogue(_catalogue);
 }
 
 QCoro::Task<> PosHomeState::_restore() {
@@ -153,6 +154,10 @@ QCoro::Task<> PosHomeState::_restore() {
     const std::optional<QJsonObject> identity = co_await repo->restore();
     const std::optional<QString> pin = co_await repo->pin();
     const QJsonArray outbox = co_await repo->pendingOperations();
+    if (!self)
+        co_return;
+    std::shared_ptr<const Catalogue> catalogue =
+        co_await catalogueFor(json::list(cached.value(QStringLiteral("products"))), _catalogue);
     // A sign-in started meanwhile owns the screen's fields now: what was read
     // before it would undo it.
     if (!self || _signInStarted)
@@ -162,7 +167,7 @@ QCoro::Task<> PosHomeState::_restore() {
     _activated = false;
     _pin = pin;
     _locked = identity && pin;
-    setProducts(json::list(cached.value(QStringLiteral("products"))));
+    takeCatalogue(std::move(catalogue));
     _branch = json::record(cached.value(QStringLiteral("branch")));
     _register = json::record(cached.value(QStringLiteral("register")));
     _pendingCount = outbox.size();

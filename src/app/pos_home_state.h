@@ -2,6 +2,8 @@
 
 #include "core/coalesced_runs.h"
 
+#include "cart.h"
+#include "catalogue.h"
 #include "message_queue.h"
 #include "pos_home_services.h"
 #include "pos_view.h"
@@ -12,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QObject>
+#include <QPointer>
+#include <QQueue>
 #include <QSet>
 #include <QTimer>
 
@@ -37,6 +41,19 @@ class PosHomeState : public QObject {
     Q_OBJECT
 public:
     static constexpr std::chrono::seconds syncPeriod{20};
+
+    // What a change touches, so that a view redraws only what shows it.
+    enum class Change {
+        View = 0x01,      // which view shows, and the sign-in, activation and lock views
+        Header = 0x02,    // branch, register, branches, status, pending count, storage
+        Catalogue = 0x04, // the products
+        Search = 0x08,    // the search field's text
+        Cart = 0x10,      // the lines and the total
+        Language = 0x20,  // every text
+    };
+    Q_DECLARE_FLAGS(Changes, Change)
+    Q_FLAG(Changes)
+    static constexpr Changes everything = Changes(0x3F);
 
     PosHomeState(QString apiBaseUrl, PosHomeServices services, QObject* parent = nullptr);
     ~PosHomeState() override;
@@ -104,11 +121,30 @@ public:
     void setSearchText(const QString& text);
     const QList<int>& filteredProducts();
 
+    // Enter in the search field: adds the product (or variant) the code names.
+    void _scan(const QString& text);
+    // A code from a barcode scanner, wherever the keyboard focus was. While a
+    // dialog is open it waits, in order, until the dialog's flow has ended.
+    void scanned(const QString& code);
+    // Adds one unit of a product; a product sold by variant asks which one first.
+    QCoro::Task<> _addProduct(QJsonObject product,
+                              std::optional<QJsonObject> selectedVariant = std::nullopt);
+
+    // The cart panel's commands.
+    void decreaseLine(const QString& key);
+    void increaseLine(const QString& key);
+    void clearCart();
+    qint64 _total() const { return _cart.total(); }
+    const Cart& cart() const { return _cart; }
+    // Records the cart as a sale, paid in cash, by card or both.
+    QCoro::Task<> _checkout();
+
     const std::optional<QJsonObject>& identity() const { return _identity; }
     const std::optional<QJsonObject>& branch() const { return _branch; }
     const std::optional<QJsonObject>& register_() const { return _register; }
     const QJsonArray& branches() const { return _branches; }
-    const QJsonArray& products() const { return _products; }
+    const QJsonArray& products() const { return _catalogue->products(); }
+    const std::shared_ptr<const Catalogue>& catalogue() const { return _catalogue; }
     const std::optional<QString>& storeUuid() const { return _storeUuid; }
     const std::optional<QString>& pin() const { return _pin; }
     bool signingIn() const { return _signingIn; }
@@ -121,14 +157,32 @@ public:
     const QTimer& syncTimer() const { return _syncTimer; }
 
 signals:
-    // Fields that a view shows have changed: redraw.
-    void changed();
+    // Fields that a view shows have changed: redraw what shows them.
+    void changed(kavenori::PosHomeState::Changes what = everything);
+    // The keyboard focus goes back to the search field, ready for the next scan.
+    void searchFocusRequested();
     // The user picked a language on the screen.
     void localeChangeRequested(const QString& code);
 
 private:
+    // Marks a flow that waits on a dialog: scans that come meanwhile wait for its end.
+    class ModalFlow {
+    public:
+        explicit ModalFlow(PosHomeState& state);
+        ~ModalFlow();
+        ModalFlow(const ModalFlow&) = delete;
+        ModalFlow& operator=(const ModalFlow&) = delete;
+
+    private:
+        QPointer<PosHomeState> _state;
+    };
+
     std::shared_ptr<PosRepository> _repository();
-    void setProducts(QJsonArray products);
+    void takeCatalogue(std::shared_ptr<const Catalogue> catalogue);
+    void scanDeferredCodes();
+    void addOne(const QJsonObject& product, const std::optional<QJsonObject>& variant);
+    VariantChoice _variantChoice(const QJsonObject& product, const QJsonArray& variants) const;
+    PaymentRequest _paymentRequest(qint64 total) const;
 
     QCoro::Task<> _restore();
     QCoro::Task<> _askPersistentStorage();
@@ -144,6 +198,8 @@ private:
     QString _language = QStringLiteral("fr");
     MessageQueue _messages;
     ProductFilter _filter;
+    int _modalFlows = 0;
+    QQueue<QString> _deferredScans;
 
     std::shared_ptr<PosRepository> _repo;
     QString _emailController;
@@ -154,7 +210,8 @@ private:
     std::optional<QJsonObject> _branch;
     std::optional<QJsonObject> _register;
     QJsonArray _branches;
-    QJsonArray _products;
+    std::shared_ptr<const Catalogue> _catalogue = Catalogue::empty();
+    Cart _cart;
     std::optional<QString> _storeUuid;
     std::optional<QString> _pin;
     bool _signingIn = false;
@@ -170,5 +227,7 @@ private:
         return _syncPass();
     }};
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(PosHomeState::Changes)
 
 } // namespace kavenori

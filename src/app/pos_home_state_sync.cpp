@@ -6,6 +6,7 @@
 #include "core/branch_choice.h"
 #include "core/json_read.h"
 
+#include <QCoroFuture>
 #include <QPointer>
 
 namespace kavenori {
@@ -47,10 +48,15 @@ QCoro::Task<> PosHomeState::_syncPass() {
         co_return;
     if (!reached) {
         _online = false;
-        emit changed();
+        emit changed(Change::Header);
         co_return;
     }
-    setProducts(json::list(cached.value(QStringLiteral("products"))));
+    std::shared_ptr<const Catalogue> catalogue =
+        co_await catalogueFor(json::list(cached.value(QStringLiteral("products"))), _catalogue);
+    if (!self)
+        co_return;
+    const bool catalogueChanged = catalogue != _catalogue;
+    takeCatalogue(std::move(catalogue));
     _pendingCount = pending.size();
     _online = true;
     for (const QJsonValue& value : alerts) {
@@ -61,7 +67,7 @@ QCoro::Task<> PosHomeState::_syncPass() {
         _message(_alertMessage(value.toObject()));
         break;
     }
-    emit changed();
+    emit changed(catalogueChanged ? Change::Header | Change::Catalogue : Changes(Change::Header));
 }
 
 QString PosHomeState::_alertMessage(const QJsonObject& alert) const {
@@ -115,10 +121,14 @@ QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> bra
         co_await _fallBackToCache();
         co_return;
     }
+    std::shared_ptr<const Catalogue> catalogue =
+        co_await catalogueFor(json::list(payload.value(QStringLiteral("products"))), _catalogue);
+    if (!self)
+        co_return;
     _branches = branches;
     _branch = json::record(payload.value(QStringLiteral("branch")));
     _register = json::record(payload.value(QStringLiteral("register")));
-    setProducts(json::list(payload.value(QStringLiteral("products"))));
+    takeCatalogue(std::move(catalogue));
     _pendingCount = pending.size();
     _activated = true;
     _persistentStorage = persistent;
@@ -142,15 +152,19 @@ QCoro::Task<> PosHomeState::_fallBackToCache() {
         // The stores could not be read either: what the screen holds stays.
         if (self) {
             _online = false;
-            emit changed();
+            emit changed(Change::Header);
         }
         co_return;
     }
     if (!self)
         co_return;
+    std::shared_ptr<const Catalogue> catalogue =
+        co_await catalogueFor(json::list(cached.value(QStringLiteral("products"))), _catalogue);
+    if (!self)
+        co_return;
     if (_branches.isEmpty() && _branch)
         _branches.append(*_branch);
-    setProducts(json::list(cached.value(QStringLiteral("products"))));
+    takeCatalogue(std::move(catalogue));
     _pendingCount = pending.size();
     _online = false;
     _activated = _branch.has_value() && _register.has_value();
@@ -210,7 +224,8 @@ QCoro::Task<> PosHomeState::_logout() {
     _identity.reset();
     _activated = false;
     _locked = false;
-    setProducts(QJsonArray());
+    _cart.clear();
+    takeCatalogue(Catalogue::empty());
     emit changed();
 }
 

@@ -1,8 +1,9 @@
 #include "product_search.h"
 
+#include "catalogue.h"
+
 #include <QJsonObject>
 #include <QStringMatcher>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <numeric>
@@ -86,13 +87,10 @@ QList<int> ProductSearchIndex::matchingWithin(const QString& query,
     return kept;
 }
 
-void ProductFilter::setProducts(const QJsonArray& products) {
-    if (_index.isValid() && products == _products)
+void ProductFilter::setCatalogue(std::shared_ptr<const Catalogue> catalogue) {
+    if (catalogue == _catalogue)
         return;
-    _products = products;
-    _index = QtConcurrent::run([products]() -> std::shared_ptr<const ProductSearchIndex> {
-        return std::make_shared<const ProductSearchIndex>(products);
-    });
+    _catalogue = std::move(catalogue);
     _hasLast = false;
 }
 
@@ -100,16 +98,10 @@ const QList<int>& ProductFilter::apply(const QString& searchText) {
     const QString query = ProductSearchIndex::normalisedQuery(searchText);
     if (_hasLast && query == _lastQuery)
         return _lastMatches;
-    if (query.isEmpty()) {
-        _lastMatches.resize(_products.size());
-        std::iota(_lastMatches.begin(), _lastMatches.end(), 0);
-    } else {
-        if (!_index.isValid())
-            setProducts(_products);
-        const ProductSearchIndex& index = *_index.result(); // waits only for a catalogue just taken
-        const bool narrows = _hasLast && !_lastQuery.isEmpty() && query.contains(_lastQuery);
-        _lastMatches = narrows ? index.matchingWithin(query, _lastMatches) : index.matching(query);
-    }
+    const ProductSearchIndex& index =
+        _catalogue ? _catalogue->search() : Catalogue::empty()->search();
+    const bool narrows = _hasLast && !_lastQuery.isEmpty() && query.contains(_lastQuery);
+    _lastMatches = narrows ? index.matchingWithin(query, _lastMatches) : index.matching(query);
     _lastQuery = query;
     _hasLast = true;
     return _lastMatches;

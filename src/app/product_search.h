@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QFuture>
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -34,21 +33,21 @@ private:
     QList<int> _starts; // where each product's texts begin in _texts
 };
 
-// The filter of the selling view: the products whose searched texts contain the
-// query. The index of a new catalogue is built on a worker thread; typing one more
-// character only looks at what still matched.
+class Catalogue;
+
+// The filter of the selling view: the products of one catalogue whose searched
+// texts contain the query. Typing one more character only looks at what still
+// matched.
 class ProductFilter {
 public:
-    // Takes a new catalogue; the same catalogue again keeps the index.
-    void setProducts(const QJsonArray& products);
-    const QJsonArray& products() const { return _products; }
+    // Takes another catalogue (its index is already built).
+    void setCatalogue(std::shared_ptr<const Catalogue> catalogue);
 
-    // Positions in products() that pass the filter for the search field's text.
+    // Positions in the catalogue that pass the filter for the search field's text.
     const QList<int>& apply(const QString& searchText);
 
 private:
-    QJsonArray _products;
-    QFuture<std::shared_ptr<const ProductSearchIndex>> _index;
+    std::shared_ptr<const Catalogue> _catalogue;
     QString _lastQuery;
     QList<int> _lastMatches;
     bool _hasLast = false;

@@ -1,17 +1,67 @@
 #include "cart_panel.h"
 
+#include "cart_line_row.h"
 #include "pos_colors.h"
 #include "pos_icon.h"
 #include "widgets_util.h"
 
 #include "app/pos_home_state.h"
+#include "core/detached.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace kavenori {
+
+namespace {
+
+// The empty cart: the badge and two lines of text, centred. When the panel is
+// short (small windows, stacked layout) the badge gives way so the text stays whole.
+class EmptyCart : public QWidget {
+public:
+    EmptyCart(QLabel* title, QLabel* hint) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addStretch();
+        _badge = new QLabel(this);
+        _badge->setFixedSize(64, 64);
+        _badge->setAlignment(Qt::AlignCenter);
+        _badge->setStyleSheet(QStringLiteral("background: #EAF4FC; border-radius: 32px;"));
+        _badge->setPixmap(PosIcon{KavenoriHeroicon::shoppingBag, 28, colors::primary}.pixmap(
+            _badge->devicePixelRatioF()));
+        layout->addWidget(_badge, 0, Qt::AlignHCenter);
+        _gap = new QWidget(this);
+        _gap->setFixedHeight(8);
+        layout->addWidget(_gap);
+        layout->addWidget(title, 0, Qt::AlignHCenter);
+        layout->addSpacing(4);
+        layout->addWidget(hint, 0, Qt::AlignHCenter);
+        layout->addStretch();
+        _texts = title->sizeHint().height() + 4 + hint->sizeHint().height();
+    }
+
+    QSize minimumSizeHint() const override { return {0, _texts}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        const bool roomy = event->size().height() >= _texts + _gap->height() + _badge->height();
+        _badge->setVisible(roomy);
+        _gap->setVisible(roomy);
+        QWidget::resizeEvent(event);
+    }
+
+private:
+    QLabel* _badge;
+    QWidget* _gap;
+    int _texts;
+};
+
+} // namespace
 
 CartPanel::CartPanel(PosHomeState& state, QWidget* parent) : QWidget(parent), _state(state) {
     auto* layout = new QVBoxLayout(this);
@@ -21,6 +71,7 @@ CartPanel::CartPanel(PosHomeState& state, QWidget* parent) : QWidget(parent), _s
     auto* headingRow = new QHBoxLayout();
     _heading = ui::label(QString(), 20, QFont::ExtraBold);
     _clear = ui::button(QStringLiteral("text"));
+    _clear->setObjectName(QStringLiteral("clearCart"));
     _clear->setIcon(PosIcon{KavenoriHeroicon::trash, 24, std::nullopt}.toIcon());
     _clear->setIconSize({24, 24});
     headingRow->addWidget(_heading);
@@ -29,30 +80,27 @@ CartPanel::CartPanel(PosHomeState& state, QWidget* parent) : QWidget(parent), _s
     layout->addLayout(headingRow);
     layout->addSpacing(5);
 
-    auto* lines = new QScrollArea();
-    lines->setWidgetResizable(true);
-    lines->setFrameShape(QFrame::NoFrame);
-    lines->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    auto* linesContent = new QWidget();
-    auto* empty = new QVBoxLayout(linesContent);
-    empty->addStretch();
-    auto* badge = new QLabel();
-    badge->setFixedSize(64, 64);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background: #EAF4FC; border-radius: 32px;"));
-    badge->setPixmap(PosIcon{KavenoriHeroicon::shoppingBag, 28, colors::primary}.pixmap(
-        badge->devicePixelRatioF()));
-    empty->addWidget(badge, 0, Qt::AlignHCenter);
+    _content = new QStackedWidget();
     _emptyTitle = ui::label(QString(), 14, QFont::Bold);
     _emptyHint = ui::label(QString(), 12, QFont::Normal, QStringLiteral("#718096"));
-    empty->addSpacing(8);
-    empty->addWidget(_emptyTitle, 0, Qt::AlignHCenter);
-    empty->addSpacing(4);
-    empty->addWidget(_emptyHint, 0, Qt::AlignHCenter);
-    empty->addStretch();
-    lines->setWidget(linesContent);
-    layout->addWidget(lines, 1);
+    _empty = new EmptyCart(_emptyTitle, _emptyHint);
+    _content->addWidget(_empty);
+    auto* scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("cartLines"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    _lines = new QWidget();
+    _linesLayout = new QVBoxLayout(_lines);
+    _linesLayout->setContentsMargins(0, 0, 0, 0);
+    _linesLayout->setSpacing(0);
+    _linesLayout->addStretch();
+    scroll->setWidget(_lines);
+    _content->addWidget(scroll);
+    _content->setMinimumHeight(56); // one line, or the empty cart's two lines of text
+    layout->addWidget(_content, 1);
 
     auto* divider = new QFrame();
     divider->setFixedHeight(1);
@@ -64,6 +112,8 @@ CartPanel::CartPanel(PosHomeState& state, QWidget* parent) : QWidget(parent), _s
     auto* totalRow = new QHBoxLayout();
     _totalLabel = ui::label(QString(), 15, QFont::DemiBold);
     _total = ui::label(QString(), 25, QFont::ExtraBold, QStringLiteral("#0B61AB"));
+    _total->setObjectName(QStringLiteral("cartTotal"));
+    _total->setLayoutDirection(Qt::LeftToRight); // an amount reads left to right everywhere
     totalRow->addWidget(_totalLabel);
     totalRow->addStretch();
     totalRow->addWidget(_total);
@@ -71,19 +121,45 @@ CartPanel::CartPanel(PosHomeState& state, QWidget* parent) : QWidget(parent), _s
     layout->addSpacing(12);
 
     _checkout = ui::button(QStringLiteral("primary"));
+    _checkout->setObjectName(QStringLiteral("checkout"));
     _checkout->setFixedHeight(52);
-    _checkout->setIcon(PosIcon{KavenoriHeroicon::banknotes, 24, Qt::white}.toIcon());
+    _checkout->setIcon(PosIcon{KavenoriHeroicon::banknotes, 24, std::nullopt}.toIcon());
     _checkout->setIconSize({24, 24});
     _checkout->setFont(ui::font(15, QFont::ExtraBold));
     layout->addWidget(_checkout);
     layout->addSpacing(8);
     _receipt = ui::button(QStringLiteral("outlined"));
-    _receipt->setIcon(PosIcon{KavenoriHeroicon::printer, 24, colors::primary}.toIcon());
+    _receipt->setObjectName(QStringLiteral("receipt"));
+    _receipt->setIcon(PosIcon{KavenoriHeroicon::printer, 24, std::nullopt}.toIcon());
     _receipt->setIconSize({24, 24});
     layout->addWidget(_receipt);
+
+    connect(_clear, &QPushButton::clicked, this, [this] { _state.clearCart(); });
+    connect(_checkout, &QPushButton::clicked, this,
+            [this] { detach(_state._checkout(), "the checkout"); });
 }
 
-void CartPanel::refresh() {
+int CartPanel::neededHeight() const {
+    return layout()->minimumSize().height();
+}
+
+QList<CartLineRow*> CartPanel::lineRows() const {
+    QList<CartLineRow*> rows;
+    for (int i = 0; i < _linesLayout->count(); ++i) {
+        if (auto* row = qobject_cast<CartLineRow*>(_linesLayout->itemAt(i)->widget()))
+            rows.append(row);
+    }
+    return rows;
+}
+
+void CartPanel::refresh(bool texts, bool lines) {
+    if (texts)
+        refreshTexts();
+    if (texts || lines)
+        refreshLines();
+}
+
+void CartPanel::refreshTexts() {
     _heading->setText(
         _state.t(QStringLiteral("Panier"), QStringLiteral("السلة"), QStringLiteral("Cart")));
     _clear->setToolTip(_state.t(QStringLiteral("Vider le panier"), QStringLiteral("إفراغ السلة"),
@@ -97,15 +173,28 @@ void CartPanel::refresh() {
                                  QStringLiteral("Add a product to get started")));
     _totalLabel->setText(_state.t(QStringLiteral("Total à payer"), QStringLiteral("المجموع للدفع"),
                                   QStringLiteral("Total due")));
-    _total->setText(_state._money(0));
     _checkout->setText(_state.t(QStringLiteral("Encaisser"), QStringLiteral("تحصيل الدفع"),
                                 QStringLiteral("Charge customer")));
     _receipt->setText(_state.t(QStringLiteral("Aperçu du ticket"), QStringLiteral("معاينة الإيصال"),
                                QStringLiteral("Preview receipt")));
-    // Selling from the cart comes with the cart itself; until then it stays empty.
-    _clear->setEnabled(false);
-    _checkout->setEnabled(false);
-    _receipt->setEnabled(false);
+}
+
+void CartPanel::refreshLines() {
+    // The rows go later: the click that changed the cart may come from one of them.
+    for (CartLineRow* row : lineRows()) {
+        _linesLayout->removeWidget(row);
+        row->hide();
+        row->deleteLater();
+    }
+    const Cart& cart = _state.cart();
+    for (qsizetype i = 0; i < cart.size(); ++i)
+        _linesLayout->insertWidget(int(i), new CartLineRow(_state, cart.lines().at(i), _lines));
+    const bool hasLines = !cart.isEmpty();
+    _content->setCurrentIndex(hasLines ? 1 : 0);
+    _total->setText(_state._money(_state._total()));
+    _clear->setEnabled(hasLines);
+    _checkout->setEnabled(hasLines);
+    _receipt->setEnabled(hasLines);
 }
 
 } // namespace kavenori

@@ -1,12 +1,12 @@
 #include "catalogue_grid_model.h"
 
-#include "app/pos_home_state.h"
-#include "core/json_read.h"
+#include "app/catalogue.h"
+#include "app/selling_rules.h"
+#include "app/texts.h"
 
 namespace kavenori {
 
-CatalogueGridModel::CatalogueGridModel(PosHomeState& state, QObject* parent)
-    : QAbstractTableModel(parent), _state(state) {}
+CatalogueGridModel::CatalogueGridModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void CatalogueGridModel::setColumns(int columns) {
     if (columns == _columns)
@@ -16,16 +16,19 @@ void CatalogueGridModel::setColumns(int columns) {
     endResetModel();
 }
 
-void CatalogueGridModel::show(const QJsonArray& products, const QList<int>& shown) {
-    if (shown == _shown && products == _products)
+void CatalogueGridModel::show(std::shared_ptr<const Catalogue> catalogue, const QList<int>& shown) {
+    if (catalogue == _catalogue && shown == _shown)
         return;
     beginResetModel();
-    _products = products;
+    _catalogue = std::move(catalogue);
     _shown = shown;
     endResetModel();
 }
 
-void CatalogueGridModel::refreshTexts() {
+void CatalogueGridModel::setLanguage(const QString& language) {
+    if (language == _language)
+        return;
+    _language = language;
     if (rowCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, _columns - 1));
 }
@@ -40,27 +43,35 @@ int CatalogueGridModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : _columns;
 }
 
-int CatalogueGridModel::productAt(const QModelIndex& index) const {
-    const qsizetype position = qsizetype(index.row()) * _columns + index.column();
-    return position < _shown.size() ? _shown.at(position) : -1;
+int CatalogueGridModel::positionAt(const QModelIndex& index) const {
+    const qsizetype cell = qsizetype(index.row()) * _columns + index.column();
+    return index.isValid() && cell < _shown.size() ? _shown.at(cell) : -1;
+}
+
+std::optional<QJsonObject> CatalogueGridModel::productAt(const QModelIndex& index) const {
+    const int position = positionAt(index);
+    if (position < 0)
+        return std::nullopt;
+    return _catalogue->product(position);
 }
 
 QVariant CatalogueGridModel::data(const QModelIndex& index, int role) const {
-    const int product = productAt(index);
-    if (product < 0)
+    const std::optional<QJsonObject> product = productAt(index);
+    if (!product)
         return {};
-    const QJsonObject record = _products.at(product).toObject();
     switch (role) {
     case TitleRole:
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return _state._title(record);
-    case PriceRole: {
-        const QJsonValue price = record.value(QStringLiteral("price"));
-        const QJsonValue amount =
-            json::present(price) ? price : record.value(QStringLiteral("priceAmount"));
-        return _state._money(json::integer(amount));
-    }
+        return productTitle(_language, *product);
+    case PriceRole:
+        return formatMoney(_language, unitPrice(*product, std::nullopt));
+    case StockRole:
+        return QString::number(availableStock(*product, std::nullopt)) + QLatin1Char(' ') +
+               textFor(_language, QStringLiteral("en stock"), QStringLiteral("في المخزون"),
+                       QStringLiteral("in stock"));
+    case LowStockRole:
+        return availableStock(*product, std::nullopt) <= 0;
     default:
         return {};
     }

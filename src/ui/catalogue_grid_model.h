@@ -1,30 +1,39 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
+
+#include <memory>
 
 namespace kavenori {
 
-class PosHomeState;
+class Catalogue;
 
 // The shown products laid out in rows of two or three tiles. It holds positions
-// into the catalogue, not copies, so a reset costs nothing with 100,000 products;
-// texts are made only for the tiles on screen.
+// into one catalogue version, not copies, so showing another filter result costs
+// nothing with 100,000 products; texts are made only for the tiles on screen.
 class CatalogueGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Role { TitleRole = Qt::UserRole + 1, PriceRole };
+    enum Role {
+        TitleRole = Qt::UserRole + 1,
+        PriceRole,
+        StockRole,    // "12 en stock"
+        LowStockRole, // true when the stock is 0 or below
+    };
 
-    explicit CatalogueGridModel(PosHomeState& state, QObject* parent = nullptr);
+    explicit CatalogueGridModel(QObject* parent = nullptr);
 
     void setColumns(int columns);
     int columns() const { return _columns; }
-    // Shows the given positions of the catalogue; redraws only when they changed.
-    void show(const QJsonArray& products, const QList<int>& shown);
+    // Shows the given positions of the catalogue; resets only when they changed.
+    void show(std::shared_ptr<const Catalogue> catalogue, const QList<int>& shown);
     qsizetype shownCount() const { return _shown.size(); }
-    // Redraws every tile's texts (after a change of language).
-    void refreshTexts();
+    // The tiles' texts follow the language.
+    void setLanguage(const QString& language);
+    // The product of a tile; none past the last tile.
+    std::optional<QJsonObject> productAt(const QModelIndex& index) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -32,11 +41,11 @@ public:
 
 private:
     // The catalogue position shown at a cell, or -1 past the last tile.
-    int productAt(const QModelIndex& index) const;
+    int positionAt(const QModelIndex& index) const;
 
-    PosHomeState& _state;
-    QJsonArray _products;
+    std::shared_ptr<const Catalogue> _catalogue;
     QList<int> _shown;
+    QString _language = QStringLiteral("fr");
     int _columns = 3;
 };
 

@@ -7,6 +7,7 @@
 #include "widgets_util.h"
 
 #include "app/pos_home_state.h"
+#include "core/detached.h"
 
 #include <QAction>
 #include <QEvent>
@@ -47,13 +48,16 @@ CataloguePanel::CataloguePanel(PosHomeState& state, QWidget* parent)
     });
     connect(_search, &QLineEdit::textChanged, this,
             [this](const QString& text) { _state.setSearchText(text); });
+    connect(_search, &QLineEdit::returnPressed, this, [this] { _state._scan(_search->text()); });
+    connect(&_state, &PosHomeState::searchFocusRequested, _search,
+            [this] { _search->setFocus(Qt::OtherFocusReason); });
     layout->addWidget(_search);
     layout->addSpacing(15);
 
     _body = new QStackedWidget(this);
     _grid = new QTableView(_body);
     _grid->setObjectName(QStringLiteral("catalogueGrid"));
-    _model = new CatalogueGridModel(_state, _grid);
+    _model = new CatalogueGridModel(_grid);
     _grid->setModel(_model);
     _grid->setItemDelegate(new ProductTileDelegate(_grid));
     _grid->horizontalHeader()->hide();
@@ -68,6 +72,10 @@ CataloguePanel::CataloguePanel(PosHomeState& state, QWidget* parent)
     _grid->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     _grid->setMouseTracking(true);
     _grid->viewport()->installEventFilter(this);
+    connect(_grid, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (const std::optional<QJsonObject> product = _model->productAt(index))
+            detach(_state._addProduct(*product), "adding a tapped product");
+    });
     _body->addWidget(_grid);
 
     auto* empty = new QWidget(_body);
@@ -100,7 +108,14 @@ void CataloguePanel::layoutGrid() {
     _grid->verticalScrollBar()->setSingleStep(rowHeight / 4);
 }
 
-void CataloguePanel::refresh() {
+void CataloguePanel::refresh(bool texts, bool grid) {
+    if (texts)
+        refreshTexts();
+    if (texts || grid)
+        refreshGrid();
+}
+
+void CataloguePanel::refreshTexts() {
     _heading->setText(_state.t(QStringLiteral("Nouvelle vente"), QStringLiteral("بيع جديد"),
                                QStringLiteral("New sale")));
     _search->setPlaceholderText(_state.t(QStringLiteral("Rechercher ou scanner un code-barres…"),
@@ -112,15 +127,14 @@ void CataloguePanel::refresh() {
     _emptyText->setText(_state.t(QStringLiteral("Aucun produit synchronisé."),
                                  QStringLiteral("لم تتم مزامنة المنتجات."),
                                  QStringLiteral("No synced products yet.")));
+    _model->setLanguage(_state.language());
+}
+
+void CataloguePanel::refreshGrid() {
     if (_search->text() != _state.searchText())
         _search->setText(_state.searchText());
-
     const QList<int>& shown = _state.filteredProducts();
-    _model->show(_state.products(), shown);
-    if (_language != _state.language()) {
-        _language = _state.language();
-        _model->refreshTexts();
-    }
+    _model->show(_state.catalogue(), shown);
     _count->setText(
         QString::number(shown.size()) + QLatin1Char(' ') +
         _state.t(QStringLiteral("produits"), QStringLiteral("منتج"), QStringLiteral("products")));

@@ -22,8 +22,11 @@ public:
 
     explicit CataloguePanel(PosHomeState& state, QWidget* parent = nullptr);
 
-    void refresh();
+    // Redraws the texts after a change of language, the grid after a change of the
+    // catalogue or of the search text.
+    void refresh(bool texts, bool grid);
     QTableView* grid() const { return _grid; }
+    CatalogueGridModel* model() const { return _model; }
     QLineEdit* searchField() const { return _search; }
 
 protected:
@@ -31,6 +34,8 @@ protected:
 
 private:
     void layoutGrid();
+    void refreshTexts();
+    void refreshGrid();
 
     PosHomeState& _state;
     QLabel* _heading;
@@ -41,7 +46,6 @@ private:
     QTableView* _grid;
     CatalogueGridModel* _model;
     QLabel* _emptyText;
-    QString _language;
 };
 
 } // namespace kavenori

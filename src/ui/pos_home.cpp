@@ -1,11 +1,12 @@
 #include "pos_home.h"
 
 #include "activation_view.h"
+#include "dialogs/widget_dialogs.h"
 #include "lock_view.h"
 #include "message_toast.h"
+#include "scanner_input.h"
 #include "selling_view.h"
 #include "sign_in_view.h"
-#include "widget_dialogs.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -31,10 +32,13 @@ PosHome::PosHome(QString apiBaseUrl, PosHomeServices services, QWidget* parent)
         _views->addWidget(view);
     layout->addWidget(_views);
     _toast = new MessageToast(_state->messages(), this);
+    new ScannerInput(
+        this, [this] { return _state->view() == PosView::Selling; },
+        [this](const QString& code) { _state->scanned(code); });
 
     connect(_state.get(), &PosHomeState::changed, this, &PosHome::refresh);
     connect(_state.get(), &PosHomeState::localeChangeRequested, this, &PosHome::onLocaleChanged);
-    refresh();
+    refresh(PosHomeState::everything);
     _state->start();
 }
 
@@ -51,7 +55,7 @@ QWidget* PosHome::currentView() const {
     return _views->currentWidget();
 }
 
-void PosHome::refresh() {
+void PosHome::refresh(PosHomeState::Changes what) {
     switch (_state->view()) {
     case PosView::Lock:
         _lock->refresh();
@@ -66,7 +70,8 @@ void PosHome::refresh() {
         _views->setCurrentWidget(_activation);
         break;
     case PosView::Selling:
-        _selling->refresh();
+        // Coming to the front it is drawn whole; in front it redraws what changed.
+        _selling->refresh(_views->currentWidget() == _selling ? what : PosHomeState::everything);
         _views->setCurrentWidget(_selling);
         break;
     }

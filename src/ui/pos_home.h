@@ -40,7 +40,7 @@ signals:
     void onLocaleChanged(const QString& code);
 
 private:
-    void refresh();
+    void refresh(PosHomeState::Changes what);
 
     QStackedWidget* _views;
     std::unique_ptr<PosHomeState> _state;

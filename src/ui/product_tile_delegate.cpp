@@ -15,13 +15,22 @@ namespace {
 constexpr int padding = 15;
 constexpr qreal radius = 16;
 
+// Where a text starts: at the start edge of the view, whichever way the text
+// itself runs (a French title in the Arabic view still reads left to right).
+QTextOption startAligned(const QString& text, Qt::LayoutDirection viewDirection,
+                         Qt::Alignment vertical) {
+    QTextOption option(Qt::AlignAbsolute | vertical |
+                       (viewDirection == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    option.setTextDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    return option;
+}
+
 // Draws text on at most maxLines lines in the rectangle, the last one elided.
 void drawWrapped(QPainter& painter, const QString& text, const QFont& font, const QRectF& rect,
-                 int maxLines, Qt::LayoutDirection direction) {
-    QTextLayout layout(text, font);
-    QTextOption option(QStyle::visualAlignment(direction, Qt::AlignLeading));
+                 int maxLines, Qt::LayoutDirection viewDirection) {
+    QTextOption option = startAligned(text, viewDirection, Qt::AlignTop);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    option.setTextDirection(direction);
+    QTextLayout layout(text, font);
     layout.setTextOption(option);
     bool cut = false;
     qreal y = 0;
@@ -48,7 +57,7 @@ void drawWrapped(QPainter& painter, const QString& text, const QFont& font, cons
     const QString elided =
         metrics.elidedText(text.mid(last.textStart()), Qt::ElideRight, rect.width() - 1);
     painter.drawText(QRectF(rect.left(), rect.top() + last.y(), rect.width(), last.height()),
-                     int(option.alignment() | Qt::AlignTop), elided);
+                     elided, option);
 }
 
 } // namespace
@@ -74,14 +83,23 @@ void ProductTileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setPen(colors::text);
     drawWrapped(*painter, title, ui::font(15, QFont::Bold), inner, 2, direction);
 
-    const QFont priceFont = ui::font(15, QFont::ExtraBold);
-    painter->setFont(priceFont);
-    painter->setPen(colors::primary);
-    // An amount reads left to right in every language ("1,850 DA"), placed at the start edge.
+    // The bottom row: the price at the start edge, the stock at the end edge. An
+    // amount reads left to right in every language ("1,850 DA").
     const QString price = index.data(CatalogueGridModel::PriceRole).toString();
     QTextOption priceOption(QStyle::visualAlignment(direction, Qt::AlignBottom | Qt::AlignLeading));
     priceOption.setTextDirection(Qt::LeftToRight);
+    painter->setFont(ui::font(15, QFont::ExtraBold));
+    painter->setPen(colors::primary);
     painter->drawText(inner, price, priceOption);
+
+    const QString stock = index.data(CatalogueGridModel::StockRole).toString();
+    QTextOption stockOption(
+        QStyle::visualAlignment(direction, Qt::AlignBottom | Qt::AlignTrailing));
+    stockOption.setTextDirection(direction);
+    painter->setFont(ui::font(11, QFont::DemiBold));
+    painter->setPen(index.data(CatalogueGridModel::LowStockRole).toBool() ? colors::error
+                                                                          : colors::tileGreyText);
+    painter->drawText(inner, stock, stockOption);
     painter->restore();
 }
 

@@ -5,7 +5,7 @@
 namespace kavenori {
 
 // Paints one product tile: a white card with the title (two lines at most,
-// cut with an ellipsis) at the top and the price at the bottom.
+// cut with an ellipsis) at the top, the price and the stock at the bottom.
 class ProductTileDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:

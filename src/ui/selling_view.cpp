@@ -15,7 +15,7 @@
 namespace kavenori {
 
 SellingBody::SellingBody(CataloguePanel* catalogue, CartPanel* cart, QWidget* parent)
-    : QWidget(parent) {
+    : QWidget(parent), _cart(cart) {
     _layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
@@ -46,6 +46,7 @@ void SellingBody::arrange(int width) {
     _layout->setStretch(0, layout.catalogueStretch);
     _layout->setStretch(1, 0);
     _layout->setStretch(2, layout.cartStretch);
+    _cart->setMinimumHeight(layout.sideBySide ? 0 : _cart->neededHeight());
 }
 
 SellingView::SellingView(PosHomeState& state, QWidget* parent) : QWidget(parent), _state(state) {
@@ -62,13 +63,18 @@ SellingView::SellingView(PosHomeState& state, QWidget* parent) : QWidget(parent)
     layout->addWidget(_body, 1);
 }
 
-void SellingView::refresh() {
-    setLayoutDirection(_state._rtl() ? Qt::RightToLeft : Qt::LeftToRight);
-    _header->refresh();
-    _storageWarning->setVisible(_state.persistentStorage() == false);
-    _storageWarning->refresh();
-    _catalogue->refresh();
-    _cart->refresh();
+void SellingView::refresh(PosHomeState::Changes changes) {
+    using Change = PosHomeState::Change;
+    const bool language = changes.testFlag(Change::Language);
+    if (language)
+        setLayoutDirection(_state._rtl() ? Qt::RightToLeft : Qt::LeftToRight);
+    if (language || changes.testAnyFlags(Change::Header | Change::View)) {
+        _header->refresh();
+        _storageWarning->setVisible(_state.persistentStorage() == false);
+        _storageWarning->refresh();
+    }
+    _catalogue->refresh(language, changes.testAnyFlags(Change::Catalogue | Change::Search));
+    _cart->refresh(language, changes.testFlag(Change::Cart));
 }
 
 } // namespace kavenori

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/pos_home_state.h"
+
 #include <QWidget>
 
 class QBoxLayout;
@@ -10,11 +12,12 @@ namespace kavenori {
 class CartPanel;
 class CataloguePanel;
 class HeaderBar;
-class PosHomeState;
 class StorageWarning;
 
 // The body of the selling view: catalogue and cart side by side (7 : 4, a
 // 1-pixel divider between them) from 1000 pixels of width, stacked (6 : 5) below.
+// Stacked on a short window, the cart keeps the height its total and buttons need
+// and the catalogue's grid gives way.
 class SellingBody : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +32,7 @@ private:
 
     QBoxLayout* _layout;
     QFrame* _divider;
+    CartPanel* _cart;
     bool _sideBySide = false;
 };
 
@@ -37,7 +41,8 @@ class SellingView : public QWidget {
     Q_OBJECT
 public:
     explicit SellingView(PosHomeState& state, QWidget* parent = nullptr);
-    void refresh();
+    // Redraws what shows the changed fields.
+    void refresh(PosHomeState::Changes what = PosHomeState::everything);
 
     CataloguePanel* catalogue() const { return _catalogue; }
     CartPanel* cart() const { return _cart; }

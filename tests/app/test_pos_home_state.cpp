@@ -104,7 +104,7 @@ private slots:
         seed(stores, {identity, token, pin, activated});
         const bool asksForPin = identity && token && !pin && activated;
         if (asksForPin)
-            dialogs->expectDigits(QStringLiteral("4321"));
+            dialogs->expect<PinDialogTexts>(QStringLiteral("4321"));
         PosHomeState state(offline, screenServices(stores, true, dialogs));
         state.start();
         QTRY_COMPARE(state.pendingCount(), 2);
@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(state.register_()->value(QStringLiteral("uuid")).toString(),
                  QStringLiteral("r-1"));
         if (asksForPin) {
-            QCOMPARE(dialogs->digitsDialogs().first().title,
+            QCOMPARE(dialogs->opened<PinDialogTexts>().first().title,
                      QStringLiteral("Créer votre code hors ligne"));
             QCOMPARE(stores.secure->values.value(QStringLiteral("pos_offline_pin_u-1")),
                      QStringLiteral("4321"));

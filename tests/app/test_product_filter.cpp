@@ -1,3 +1,4 @@
+#include "app/catalogue.h"
 #include "app/product_search.h"
 
 #include <QJsonObject>
@@ -65,29 +66,29 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QList<int>, shown);
         ProductFilter filter;
-        filter.setProducts(oddCatalogue());
+        filter.setCatalogue(std::make_shared<const Catalogue>(oddCatalogue()));
         QCOMPARE(filter.apply(text), shown);
     }
 
     void typingAndErasingGiveTheSameAnswersAsFreshQueries() {
         ProductFilter typed;
-        typed.setProducts(oddCatalogue());
+        typed.setCatalogue(std::make_shared<const Catalogue>(oddCatalogue()));
         for (const QString& text :
              {QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("caf"),
               QStringLiteral("caf-"), QStringLiteral("caf"), QStringLiteral("c"),
               QStringLiteral("co"), QString()}) {
             ProductFilter fresh;
-            fresh.setProducts(oddCatalogue());
+            fresh.setCatalogue(std::make_shared<const Catalogue>(oddCatalogue()));
             QCOMPARE(typed.apply(text), fresh.apply(text));
         }
     }
 
     void aNewCatalogueIsSearchedAfresh() {
         ProductFilter filter;
-        filter.setProducts(oddCatalogue());
+        filter.setCatalogue(std::make_shared<const Catalogue>(oddCatalogue()));
         QCOMPARE(filter.apply(QStringLiteral("thé")), QList<int>{1});
-        filter.setProducts(
-            QJsonArray{QJsonObject{{QStringLiteral("titleFr"), QStringLiteral("Thé noir")}}});
+        filter.setCatalogue(std::make_shared<const Catalogue>(
+            QJsonArray{QJsonObject{{QStringLiteral("titleFr"), QStringLiteral("Thé noir")}}}));
         QCOMPARE(filter.apply(QStringLiteral("thé")), QList<int>{0});
     }
 };

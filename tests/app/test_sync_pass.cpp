@@ -61,7 +61,7 @@ struct Register {
         state->start();
         QTRY_COMPARE(state->view(), PosView::Lock);
         QTRY_VERIFY(!server.requestsTo(QStringLiteral("/pos/branches")).isEmpty());
-        dialogs->expectDigits(QStringLiteral("1234"));
+        dialogs->expect<PinDialogTexts>(QStringLiteral("1234"));
         waitForTask(state->_unlock());
         QCOMPARE(state->view(), PosView::Selling);
     }

@@ -41,7 +41,7 @@ class TestScreenFlows : public QObject {
     // A register that signed in and activated once, then was closed.
     void signInOnce(bool withPin) {
         if (!withPin)
-            dialogs->expectDigits(QStringLiteral("2468"));
+            dialogs->expect<PinDialogTexts>(QStringLiteral("2468"));
         auto state = screen(office->server.baseUrl());
         state->setEmail(office->email);
         state->setPassword(office->password);
@@ -70,7 +70,7 @@ private slots:
         auto state = screen(office->server.baseUrl());
         state->setEmail(QStringLiteral("  ") + office->email + QStringLiteral(" "));
         state->setPassword(office->password);
-        dialogs->expectDigits(QStringLiteral("0852"));
+        dialogs->expect<PinDialogTexts>(QStringLiteral("0852"));
         waitForTask(state->_login());
         QCOMPARE(state->view(), PosView::Selling);
         QVERIFY(state->online());
@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(state->view(), PosView::SignIn);
         waitForTask(state->_login());
         QCOMPARE(state->view(), PosView::Selling);
-        QCOMPARE(dialogs->digitsDialogs().size(), 1);
+        QCOMPARE(dialogs->opened<PinDialogTexts>().size(), 1);
     }
 
     void aRefusedSignInShowsWhyAndKeepsTheFields() {
@@ -103,7 +103,7 @@ private slots:
 
         // The next attempt clears the line as soon as it starts.
         state->setPassword(office->password);
-        dialogs->expectDigits(QStringLiteral("1111"));
+        dialogs->expect<PinDialogTexts>(QStringLiteral("1111"));
         auto second = state->_login();
         QVERIFY(!state->loginError());
         QVERIFY(state->signingIn());
@@ -160,9 +160,9 @@ private slots:
         QTRY_COMPARE(state->view(), view);
         QCOMPARE(state->online(), network);
         if (!network) {
-            dialogs->expectDigits(QStringLiteral("2469"));
-            dialogs->expectDigits(QString());
-            dialogs->expectDigits(QStringLiteral("2468"));
+            dialogs->expect<PinDialogTexts>(QStringLiteral("2469"));
+            dialogs->expect<PinDialogTexts>(QString());
+            dialogs->expect<PinDialogTexts>(QStringLiteral("2468"));
             waitForTask(state->_unlock());
             waitForTask(state->_unlock());
             QCOMPARE(state->view(), PosView::Lock);
@@ -170,7 +170,8 @@ private slots:
                      std::optional<QString>(QStringLiteral("Code incorrect.")));
             waitForTask(state->_unlock());
             QCOMPARE(state->view(), PosView::Selling);
-            QCOMPARE(dialogs->digitsDialogs().last().title, QStringLiteral("Code de caisse"));
+            QCOMPARE(dialogs->opened<PinDialogTexts>().last().title,
+                     QStringLiteral("Code de caisse"));
         }
     }
 
@@ -179,12 +180,12 @@ private slots:
         auto state = screen(office->server.baseUrl());
         office->server.delayAnswers(300);
         QTRY_COMPARE(state->view(), PosView::Lock);
-        dialogs->expectHeldDigits();
+        dialogs->expectHeld<PinDialogTexts>();
         auto unlocking = state->_unlock();
         QTRY_VERIFY(dialogs->holding());
         office->server.delayAnswers(0);
         QTRY_COMPARE(state->view(), PosView::Selling); // unlocked beneath the open dialog
-        dialogs->release(QStringLiteral("9999"));
+        dialogs->release<PinDialogTexts>(QStringLiteral("9999"));
         waitForTask(std::move(unlocking));
         QCOMPARE(state->messages().current(),
                  std::optional<QString>(QStringLiteral("Code incorrect.")));
@@ -197,7 +198,7 @@ private slots:
         waitForTask(state->_onMenuChoice(QStringLiteral("lock")));
         QCOMPARE(state->view(), PosView::Lock);
         QVERIFY(state->online());
-        dialogs->expectDigits(std::nullopt); // dismissed: stays locked, no message
+        dialogs->expect<PinDialogTexts>(std::nullopt); // dismissed: stays locked, no message
         waitForTask(state->_unlock());
         QCOMPARE(state->view(), PosView::Lock);
         QVERIFY(!state->messages().current());
@@ -221,20 +222,22 @@ private slots:
         QTRY_COMPARE(state->view(), PosView::Selling);
         const qsizetype before = state->branches().size();
 
-        dialogs->expectNewBranch(NewBranchFields{QStringLiteral("  "), QStringLiteral("TLM"), {}});
+        dialogs->expect<NewBranchTexts>(
+            NewBranchFields{QStringLiteral("  "), QStringLiteral("TLM"), {}});
         waitForTask(state->_showCreateBranch()); // a blank name sends nothing
         QCOMPARE(state->branches().size(), before);
         QVERIFY(!state->messages().current());
 
-        dialogs->expectNewBranch(NewBranchFields{QStringLiteral(" Tlemcen "), QStringLiteral("TLM"),
-                                                 QStringLiteral(" ")});
+        dialogs->expect<NewBranchTexts>(NewBranchFields{
+            QStringLiteral(" Tlemcen "), QStringLiteral("TLM"), QStringLiteral(" ")});
         waitForTask(state->_showCreateBranch());
         QCOMPARE(state->branches().size(), before + 1);
         QCOMPARE(state->messages().current(),
                  std::optional<QString>(QStringLiteral("Succursale créée.")));
-        QCOMPARE(dialogs->branchDialogs().first().title, QStringLiteral("Nouvelle succursale"));
+        QCOMPARE(dialogs->opened<NewBranchTexts>().first().title,
+                 QStringLiteral("Nouvelle succursale"));
 
-        dialogs->expectNewBranch(
+        dialogs->expect<NewBranchTexts>(
             NewBranchFields{QStringLiteral("Encore"), QStringLiteral("tlm"), {}});
         waitForTask(state->_showCreateBranch()); // the code is taken: the server says why
         QCOMPARE(state->branches().size(), before + 1);

@@ -7,7 +7,7 @@
 
 namespace kavenori {
 
-// The screen's dialogs as modal sheets over the screen.
+// The screen's dialogs as modal sheets over the screen, one file per dialog.
 class WidgetDialogs : public PosDialogs {
 public:
     // screen: what the sheets cover; content: what is disabled beneath them.
@@ -15,6 +15,8 @@ public:
 
     QCoro::Task<std::optional<QString>> askDigits(PinDialogTexts texts) override;
     QCoro::Task<std::optional<NewBranchFields>> askNewBranch(NewBranchTexts texts) override;
+    QCoro::Task<std::optional<int>> chooseVariant(VariantChoice choice) override;
+    QCoro::Task<std::optional<PaymentAmounts>> askPayment(PaymentRequest request) override;
 
 private:
     QPointer<QWidget> _screen;

@@ -1,0 +1,117 @@
+// The catalogue's ways into the cart: Enter in the search field, a barcode
+// scanner, a tap on a tile, and the variant choice.
+
+#include "pos_home_state.h"
+
+#include "selling_rules.h"
+
+#include "core/detached.h"
+#include "core/json_read.h"
+
+#include <QMetaObject>
+
+namespace kavenori {
+
+PosHomeState::ModalFlow::ModalFlow(PosHomeState& state) : _state(&state) {
+    ++state._modalFlows;
+}
+
+PosHomeState::ModalFlow::~ModalFlow() {
+    if (!_state || --_state->_modalFlows > 0)
+        return;
+    // Scans that waited are added once the flow has ended, never in the middle of it
+    // (a scan during checkout belongs to the next sale).
+    QMetaObject::invokeMethod(_state, &PosHomeState::scanDeferredCodes, Qt::QueuedConnection);
+}
+
+void PosHomeState::scanned(const QString& code) {
+    if (_modalFlows == 0 && _deferredScans.isEmpty()) {
+        _scan(code);
+        return;
+    }
+    _deferredScans.enqueue(code);
+    _message(t(QStringLiteral("Code scanné mis en attente : il sera ajouté à la fermeture de la "
+                              "fenêtre."),
+               QStringLiteral("تم تعليق الرمز الممسوح: سيُضاف عند إغلاق النافذة."),
+               QStringLiteral("Scan held: it will be added when this window closes.")));
+}
+
+void PosHomeState::scanDeferredCodes() {
+    // A scan may open a variant choice: the codes after it wait for that one too.
+    while (_modalFlows == 0 && !_deferredScans.isEmpty())
+        _scan(_deferredScans.dequeue());
+}
+
+void PosHomeState::_scan(const QString& text) {
+    const std::optional<Catalogue::Found> found = _catalogue->findCode(text);
+    if (found)
+        detach(_addProduct(found->product, found->variant), "adding a scanned product");
+    else if (!text.trimmed().isEmpty())
+        _message(t(QStringLiteral("Code-barres introuvable."), QStringLiteral("الرمز غير موجود."),
+                   QStringLiteral("Barcode not found.")));
+    _searchController.clear();
+    emit changed(Change::Search);
+    emit searchFocusRequested();
+}
+
+VariantChoice PosHomeState::_variantChoice(const QJsonObject& product,
+                                           const QJsonArray& variants) const {
+    static const QString separator = QStringLiteral("  ·  ");
+    VariantChoice choice{_title(product), {}};
+    for (const QJsonValue& value : variants) {
+        const QJsonObject variant = value.toObject();
+        const QJsonValue stock = variant.value(QStringLiteral("stockQuantity"));
+        choice.entries.append(variantLabel(variant) + separator +
+                              _money(unitPrice(product, variant)) + separator +
+                              (json::present(stock) ? json::textForm(stock).value_or(QString())
+                                                    : QStringLiteral("0")));
+    }
+    return choice;
+}
+
+QCoro::Task<> PosHomeState::_addProduct(QJsonObject product,
+                                        std::optional<QJsonObject> selectedVariant) {
+    if (!soldByVariant(product) || selectedVariant) {
+        addOne(product, selectedVariant);
+        co_return;
+    }
+    const QJsonArray variants = json::list(product.value(QStringLiteral("variants")));
+    if (variants.isEmpty()) {
+        _message(t(QStringLiteral("Aucune variante disponible."),
+                   QStringLiteral("لا توجد خيارات متاحة."),
+                   QStringLiteral("No variants available.")));
+        co_return;
+    }
+    const QPointer<PosHomeState> self(this);
+    const ModalFlow flow(*this);
+    const std::shared_ptr<PosDialogs> dialogs = _services.dialogs;
+    const std::optional<int> chosen =
+        co_await dialogs->chooseVariant(_variantChoice(product, variants));
+    if (!self || !chosen || *chosen < 0 || *chosen >= variants.size())
+        co_return;
+    addOne(product, variants.at(*chosen).toObject());
+}
+
+void PosHomeState::addOne(const QJsonObject& product, const std::optional<QJsonObject>& variant) {
+    switch (_cart.add(product, variant)) {
+    case StockWarning::Exceeded:
+        _message(t(QStringLiteral("Stock local dépassé. La vente sera conservée et signalée à "
+                                  "synchronisation."),
+                   QStringLiteral("تم تجاوز المخزون المحلي. سيُحفظ البيع ويُبلّغ عند المزامنة."),
+                   QStringLiteral("Local stock exceeded. The sale will be saved and flagged "
+                                  "during sync.")));
+        break;
+    case StockWarning::Zero:
+        _message(t(QStringLiteral("Stock local nul. La vente sera conservée et signalée à "
+                                  "synchronisation."),
+                   QStringLiteral("المخزون المحلي صفر. سيُحفظ البيع ويُبلّغ عند المزامنة."),
+                   QStringLiteral("Local stock is zero. The sale will be saved and flagged "
+                                  "during sync.")));
+        break;
+    case StockWarning::None:
+        break;
+    }
+    emit changed(Change::Cart);
+}
+
+} // namespace kavenori

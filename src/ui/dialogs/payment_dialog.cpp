@@ -1,0 +1,102 @@
+#include "payment_dialog.h"
+
+#include "sheet_parts.h"
+
+#include "app/selling_rules.h"
+#include "app/texts.h"
+#include "ui/modal_sheet.h"
+#include "ui/widgets_util.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kavenori {
+
+namespace {
+
+constexpr int amountDigits = 15;
+
+struct PaymentSheet {
+    ModalSheet* sheet;
+    QLineEdit* cash;
+    QLineEdit* card;
+};
+
+// The split as the two fields stand (an empty field counts as 0).
+PaymentSplit splitOf(qint64 total, const QLineEdit& cash, const QLineEdit& card) {
+    return {total, amountOf(cash.text(), 0), amountOf(card.text(), 0)};
+}
+
+PaymentSheet paymentSheet(QWidget* screen, QWidget* content, const PaymentRequest& request) {
+    auto* sheet = new ModalSheet(screen, content, true, 400 + 48);
+    QVBoxLayout* layout = sheet->cardLayout();
+    layout->addWidget(sheet::title(request.title, sheet->card()));
+
+    QLabel* total = ui::label(formatMoney(request.language, request.total), 28, QFont::ExtraBold,
+                              QStringLiteral("#0B61AB"), sheet->card());
+    total->setObjectName(QStringLiteral("paymentTotal"));
+    layout->addWidget(total);
+
+    layout->addWidget(sheet::fieldLabel(request.cash, sheet->card()));
+    QLineEdit* cash = sheet::digitsField(sheet->card(), amountDigits);
+    cash->setObjectName(QStringLiteral("cashField"));
+    cash->setAccessibleName(request.cash);
+    cash->setText(QString::number(request.total));
+    layout->addWidget(cash);
+    layout->addWidget(sheet::fieldLabel(request.card, sheet->card()));
+    QLineEdit* card = sheet::digitsField(sheet->card(), amountDigits);
+    card->setObjectName(QStringLiteral("cardField"));
+    card->setAccessibleName(request.card);
+    card->setText(QStringLiteral("0"));
+    layout->addWidget(card);
+
+    QLabel* remaining = ui::label(QString(), 15, QFont::Bold, QString(), sheet->card());
+    remaining->setObjectName(QStringLiteral("remaining"));
+    layout->addWidget(remaining);
+
+    QHBoxLayout* actions = sheet::actionsRow(layout);
+    actions->addWidget(sheet::cancelButton(sheet, request.cancel));
+    QPushButton* confirm = sheet::confirmButton(sheet->card(), request.confirm);
+    confirm->setObjectName(QStringLiteral("confirmSale"));
+    actions->addWidget(confirm);
+    QObject::connect(confirm, &QPushButton::clicked, sheet, &ModalSheet::accept);
+
+    // Every change of either field recomputes the remaining line and the button.
+    const auto update = [request, cash, card, remaining, confirm] {
+        const PaymentSplit split = splitOf(request.total, *cash, *card);
+        // The amount is one left-to-right island inside the line, in every language.
+        remaining->setText(request.remaining + QStringLiteral(": \u2066") +
+                           formatMoney(request.language, split.remaining()) +
+                           QStringLiteral("\u2069"));
+        remaining->setStyleSheet(split.balanced() ? QStringLiteral("color: #21875A;")
+                                                  : QStringLiteral("color: #D84315;"));
+        confirm->setEnabled(split.balanced());
+    };
+    QObject::connect(cash, &QLineEdit::textChanged, sheet, update);
+    QObject::connect(card, &QLineEdit::textChanged, sheet, update);
+    update();
+    sheet->setInitialFocus(cash);
+    return {sheet, cash, card};
+}
+
+PaymentAmounts amountsOf(const QLineEdit& cash, const QLineEdit& card) {
+    return {amountOf(cash.text(), 0), amountOf(card.text(), 0)};
+}
+
+} // namespace
+
+QCoro::Task<std::optional<PaymentAmounts>> askPaymentOver(QWidget* screen, QWidget* content,
+                                                          PaymentRequest request) {
+    const PaymentSheet built = paymentSheet(screen, content, request);
+    const QPointer<QLineEdit> cash(built.cash), card(built.card);
+    const bool accepted = co_await built.sheet->open();
+    if (!accepted || !cash || !card)
+        co_return std::nullopt;
+    co_return amountsOf(*cash, *card);
+}
+
+} // namespace kavenori

@@ -1,0 +1,34 @@
+#pragma once
+
+// The pieces every dialog sheet is made of, so they all look and behave alike.
+
+#include <QString>
+
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace kavenori {
+
+class ModalSheet;
+
+namespace sheet {
+
+QLabel* title(const QString& text, QWidget* parent);
+// A field's label above it.
+QLabel* fieldLabel(const QString& text, QWidget* parent);
+// A labelled single-line text field added to the layout.
+QLineEdit* labelledField(QVBoxLayout* layout, QWidget* parent, const QString& label);
+// A field that keeps only digits (typed or pasted), up to a length, on a numeric keyboard.
+QLineEdit* digitsField(QWidget* parent, int maximumLength);
+// The row of actions at the bottom of the card, on its end side.
+QHBoxLayout* actionsRow(QVBoxLayout* layout);
+// "Annuler": closes the sheet without an answer.
+QPushButton* cancelButton(ModalSheet* sheet, const QString& text);
+QPushButton* confirmButton(QWidget* parent, const QString& text);
+
+} // namespace sheet
+} // namespace kavenori

@@ -1,0 +1,40 @@
+#include "widget_dialogs.h"
+
+#include "new_branch_dialog.h"
+#include "payment_dialog.h"
+#include "pin_dialog.h"
+#include "variant_dialog.h"
+
+namespace kavenori {
+
+namespace {
+
+// A dialog asked for once the screen is gone answers nothing.
+template <typename Answer> QCoro::Task<std::optional<Answer>> nothing() {
+    co_return std::nullopt;
+}
+
+} // namespace
+
+WidgetDialogs::WidgetDialogs(QWidget* screen, QWidget* content)
+    : _screen(screen), _content(content) {}
+
+QCoro::Task<std::optional<QString>> WidgetDialogs::askDigits(PinDialogTexts texts) {
+    return _screen ? askDigitsOver(_screen, _content, std::move(texts)) : nothing<QString>();
+}
+
+QCoro::Task<std::optional<NewBranchFields>> WidgetDialogs::askNewBranch(NewBranchTexts texts) {
+    return _screen ? askNewBranchOver(_screen, _content, std::move(texts))
+                   : nothing<NewBranchFields>();
+}
+
+QCoro::Task<std::optional<int>> WidgetDialogs::chooseVariant(VariantChoice choice) {
+    return _screen ? chooseVariantOver(_screen, _content, std::move(choice)) : nothing<int>();
+}
+
+QCoro::Task<std::optional<PaymentAmounts>> WidgetDialogs::askPayment(PaymentRequest request) {
+    return _screen ? askPaymentOver(_screen, _content, std::move(request))
+                   : nothing<PaymentAmounts>();
+}
+
+} // namespace kavenori
