@@ -48,7 +48,31 @@ QJsonArray smallCatalogue() {
         product(QStringLiteral("p-8"), QStringLiteral("Couscous complet 1 kg"),
                 QStringLiteral("كسكس كامل 1 كغ"), QStringLiteral("Wholewheat couscous 1 kg"),
                 QStringLiteral("COU-1K"), QStringLiteral("6130000000080"), 290, 33),
+        polo(),
     };
+}
+
+QJsonObject polo() {
+    QJsonObject record = product(QStringLiteral("p-9"), QStringLiteral("Polo piqué"),
+                                 QStringLiteral("قميص بولو"), QStringLiteral("Piqué polo shirt"),
+                                 QStringLiteral("POLO"), QStringLiteral("6130000000097"), 1500, 9);
+    record.insert(QStringLiteral("productType"), QStringLiteral("variable"));
+    record.insert(
+        QStringLiteral("variants"),
+        QJsonArray{QJsonObject{{QStringLiteral("uuid"), QStringLiteral("v-9-m")},
+                               {QStringLiteral("title"), QStringLiteral("Bleu M")},
+                               {QStringLiteral("sku"), QStringLiteral("PL-BL-M")},
+                               {QStringLiteral("barcode"), QStringLiteral("6130000000103")},
+                               {QStringLiteral("size"), QStringLiteral("M")},
+                               {QStringLiteral("price"), 1600},
+                               {QStringLiteral("stockQuantity"), 4}},
+                   QJsonObject{{QStringLiteral("uuid"), QStringLiteral("v-9-l")},
+                               {QStringLiteral("title"), QStringLiteral("Bleu L")},
+                               {QStringLiteral("sku"), QStringLiteral("PL-BL-L")},
+                               {QStringLiteral("barcode"), QStringLiteral("6130000000110")},
+                               {QStringLiteral("size"), QStringLiteral("L")},
+                               {QStringLiteral("stockQuantity"), 5}}});
+    return record;
 }
 
 QJsonArray generatedCatalogue(int n) {

@@ -7,8 +7,13 @@
 
 namespace kavenori::testing {
 
-// A small demo catalogue titled in three languages.
+// A small demo catalogue titled in three languages: eight simple products, then
+// polo().
 QJsonArray smallCatalogue();
+// A product sold by variant: "Polo piqué" (sku POLO, 1,500 DA, stock 9) in "Bleu M"
+// (PL-BL-M, barcode 6130000000103, 1,600 DA, stock 4) and "Bleu L" (PL-BL-L,
+// 6130000000110, no price of its own, stock 5).
+QJsonObject polo();
 
 // n generated products of about 500 bytes each, with realistic fields
 // (titles in three languages, sku, barcode, prices, stock, a few variants).
