@@ -25,17 +25,18 @@ const CartLine* Cart::line(const QString& key) const {
     return index < 0 ? nullptr : &_lines.at(index);
 }
 
-StockWarning Cart::add(const QJsonObject& product, const std::optional<QJsonObject>& variant) {
+StockWarning Cart::add(const QJsonObject& product, const std::optional<QJsonObject>& variant,
+                       qint64 units) {
     const qint64 stock = availableStock(product, variant);
     const qsizetype index = indexOf(lineKey(product, variant));
     if (index >= 0) {
         CartLine& line = _lines[index];
         const StockWarning warning =
             line.quantity >= stock ? StockWarning::Exceeded : StockWarning::None;
-        ++line.quantity;
+        line.quantity += units;
         return warning;
     }
-    _lines.append(CartLine{product, variant, 1});
+    _lines.append(CartLine{product, variant, units});
     return stock < 1 ? StockWarning::Zero : StockWarning::None;
 }
 

@@ -32,9 +32,10 @@ enum class StockWarning {
 
 class Cart {
 public:
-    // Adds one unit: to the line of the same product and variant, or as a new
-    // line at the end.
-    StockWarning add(const QJsonObject& product, const std::optional<QJsonObject>& variant);
+    // Adds units (one, from a tap or a scan): to the line of the same product and
+    // variant, or as a new line at the end. The warning is about the first unit.
+    StockWarning add(const QJsonObject& product, const std::optional<QJsonObject>& variant,
+                     qint64 units = 1);
     // Removes one unit; a line of one unit (or less) goes.
     void decrease(const QString& key);
     // Adds one unit to a line; true when the stock is now below its quantity.

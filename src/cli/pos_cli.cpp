@@ -1,7 +1,9 @@
 #include "pos_cli.h"
 
+#include "app/cart.h"
+#include "app/catalogue.h"
+#include "app/selling_rules.h"
 #include "core/branch_choice.h"
-#include "core/identifiers.h"
 #include "core/json_read.h"
 #include "core/operations.h"
 #include "core/store_keys.h"
@@ -86,100 +88,45 @@ QJsonObject branchFor(const QJsonArray& branches, const QString& asked, const QJ
     return branchToLoad(branches, json::uuidOf(cached));
 }
 
-bool codeMatches(const QJsonObject& record, const QString& code) {
-    for (const QString& field : {QStringLiteral("sku"), QStringLiteral("barcode")}) {
-        const std::optional<QString> text = json::text(record.value(field));
-        if (text && text->compare(code, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-struct Found {
-    QJsonObject product;
-    std::optional<QJsonObject> variant;
-};
-
-std::optional<Found> findByCode(const QJsonArray& products, const QString& code) {
-    for (const QJsonValue& value : products) {
-        const QJsonObject product = value.toObject();
-        if (codeMatches(product, code))
-            return Found{product, std::nullopt};
-        for (const QJsonValue& variant : json::list(product.value(QStringLiteral("variants")))) {
-            if (codeMatches(variant.toObject(), code))
-                return Found{product, variant.toObject()};
-        }
-    }
-    return std::nullopt;
-}
-
-// The unit price: the variant's price, else the product's price, else its
-// priceAmount, else 0, in whole dinars.
-qint64 unitPrice(const Found& found) {
-    for (const QJsonValue& price :
-         {found.variant ? found.variant->value(QStringLiteral("price")) : QJsonValue(),
-          found.product.value(QStringLiteral("price")),
-          found.product.value(QStringLiteral("priceAmount"))}) {
-        if (json::present(price))
-            return json::integer(price);
-    }
-    return 0;
-}
-
 struct Sale {
     QJsonArray items;
     QJsonArray payments;
-    qint64 total = 0;
 };
 
-// The items of "CODE[xQTY]..." and the payments, which must add up to the total.
-Sale saleOf(const QJsonArray& products, const QStringList& codes, qint64 cash, qint64 card) {
+// The sale of "CODE[xQTY]..." by the register's own rules: each code found as a
+// scan finds it, added to a cart unit by unit, then paid in cash and by card, which
+// must add up to the cart's total.
+Sale saleOf(const Catalogue& catalogue, const QStringList& codes, qint64 cash, qint64 card) {
     static const QRegularExpression withQuantity(QStringLiteral("^(.+)x(\\d+)$"));
-    Sale sale;
+    Cart cart;
     for (const QString& argument : codes) {
         QString code = argument;
         qint64 quantity = 1;
-        std::optional<Found> found = findByCode(products, code);
+        std::optional<Catalogue::Found> found = catalogue.findCode(code);
         if (const QRegularExpressionMatch match = withQuantity.match(argument);
             !found && match.hasMatch()) {
             code = match.captured(1);
             quantity = integerArgument(match.captured(2), QStringLiteral("the quantity"));
-            found = findByCode(products, code);
+            found = catalogue.findCode(code);
         }
         if (!found)
             throw CliError(QStringLiteral("no product or variant with the code %1").arg(code));
         if (quantity <= 0)
             throw CliError(QStringLiteral("the quantity of %1 must be at least 1").arg(code));
-        if (!found->variant && found->product.value(QStringLiteral("productType")) ==
-                                   QJsonValue(QStringLiteral("variable")))
+        if (!found->variant && soldByVariant(found->product))
             throw CliError(
                 QStringLiteral("%1 is sold by its variants: give a variant's code").arg(code));
-        QJsonObject item{
-            {QStringLiteral("lineUuid"), uuidV4()},
-            {QStringLiteral("productUuid"), found->product.value(QStringLiteral("uuid"))},
-            {QStringLiteral("quantity"), quantity},
-            {QStringLiteral("unitPrice"), unitPrice(*found)}};
-        if (found->variant)
-            item.insert(QStringLiteral("variantUuid"),
-                        found->variant->value(QStringLiteral("uuid")));
-        sale.items.append(item);
-        sale.total += quantity * unitPrice(*found);
+        cart.add(found->product, found->variant, quantity);
     }
-    if (sale.items.isEmpty())
+    if (cart.isEmpty())
         throw CliError(QStringLiteral("nothing to sell"));
-    if (cash < 0 || card < 0 || cash + card != sale.total)
+    if (cash < 0 || card < 0 || !PaymentSplit{cart.total(), cash, card}.balanced())
         throw CliError(
             QStringLiteral("the payment (cash %1 + card %2) does not add up to the total %3")
                 .arg(cash)
                 .arg(card)
-                .arg(sale.total));
-    if (cash > 0)
-        sale.payments.append(QJsonObject{{QStringLiteral("method"), QStringLiteral("CASH")},
-                                         {QStringLiteral("amount"), cash}});
-    if (card > 0)
-        sale.payments.append(QJsonObject{{QStringLiteral("method"), QStringLiteral("BANK_CARD")},
-                                         {QStringLiteral("amount"), card}});
-    return sale;
+                .arg(cart.total()));
+    return {saleItems(cart), paymentList(cash, card)};
 }
 
 QJsonObject statusRecord(const std::optional<QJsonObject>& identity, const QJsonObject& cached,
@@ -362,7 +309,8 @@ QCoro::Task<std::pair<QJsonObject, QJsonObject>> PosCli::branchAndRegister() {
 QCoro::Task<> PosCli::sell(QStringList codes, qint64 cash, qint64 card) {
     const auto [branch, register_] = co_await branchAndRegister();
     const QJsonObject cached = co_await _repo->cachedBootstrap();
-    const Sale sale = saleOf(cached.value(QStringLiteral("products")).toArray(), codes, cash, card);
+    const Sale sale =
+        saleOf(Catalogue(json::list(cached.value(QStringLiteral("products")))), codes, cash, card);
     const QJsonObject operation = co_await _repo->saleOperation(
         json::uuidText(branch), sale.items, sale.payments, json::uuidText(register_));
     co_await _repo->enqueue(operation);
