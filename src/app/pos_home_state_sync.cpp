@@ -31,13 +31,19 @@ QCoro::Task<> PosHomeState::_syncPass() {
     const QPointer<PosHomeState> self(this);
     const std::shared_ptr<PosRepository> repo = _repository();
     bool reached = false;
-    QJsonObject cached;
+    std::shared_ptr<const Catalogue> catalogue;
     QJsonArray pending;
     QJsonArray alerts;
     try {
         co_await repo->sync();
         co_await repo->pullChanges();
-        cached = co_await repo->cachedBootstrap();
+        const QJsonObject cached = co_await repo->cachedBootstrap();
+        catalogue =
+            co_await catalogueFor(json::list(cached.value(QStringLiteral("products"))), _catalogue);
+        if (!self)
+            co_return;
+        // Read last, with nothing awaited before the screen takes them: a sale
+        // recorded meanwhile is counted.
         pending = co_await repo->pendingOperations();
         alerts = co_await repo->syncAlerts();
         reached = true;
@@ -51,10 +57,6 @@ QCoro::Task<> PosHomeState::_syncPass() {
         emit changed(Change::Header);
         co_return;
     }
-    std::shared_ptr<const Catalogue> catalogue =
-        co_await catalogueFor(json::list(cached.value(QStringLiteral("products"))), _catalogue);
-    if (!self)
-        co_return;
     const bool catalogueChanged = catalogue != _catalogue;
     takeCatalogue(std::move(catalogue));
     _pendingCount = pending.size();
@@ -101,6 +103,7 @@ QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> bra
     bool loaded = false;
     QJsonArray branches;
     QJsonObject payload;
+    std::shared_ptr<const Catalogue> catalogue;
     bool persistent = true;
     QJsonArray pending;
     try {
@@ -108,7 +111,11 @@ QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> bra
         if (!branches.isEmpty()) {
             payload =
                 co_await repo->bootstrap(storeUuid, json::uuidText(branchToLoad(branches, wanted)));
+            catalogue = co_await catalogueFor(json::list(payload.value(QStringLiteral("products"))),
+                                              _catalogue);
             persistent = co_await requestPersistentStorage();
+            if (!self)
+                co_return;
             pending = co_await repo->pendingOperations();
             loaded = true;
         }
@@ -121,10 +128,6 @@ QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> bra
         co_await _fallBackToCache();
         co_return;
     }
-    std::shared_ptr<const Catalogue> catalogue =
-        co_await catalogueFor(json::list(payload.value(QStringLiteral("products"))), _catalogue);
-    if (!self)
-        co_return;
     _branches = branches;
     _branch = json::record(payload.value(QStringLiteral("branch")));
     _register = json::record(payload.value(QStringLiteral("register")));
@@ -141,13 +144,15 @@ QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> bra
 QCoro::Task<> PosHomeState::_fallBackToCache() {
     const QPointer<PosHomeState> self(this);
     const std::shared_ptr<PosRepository> repo = _repository();
+    std::shared_ptr<const Catalogue> catalogue;
     QJsonArray pending;
-    QJsonObject cached;
     try {
-        pending = co_await repo->pendingOperations();
+        const QJsonObject cached = co_await repo->cachedBootstrap();
+        catalogue =
+            co_await catalogueFor(json::list(cached.value(QStringLiteral("products"))), _catalogue);
         if (!self)
             co_return;
-        cached = co_await repo->cachedBootstrap();
+        pending = co_await repo->pendingOperations(); // last: a sale made meanwhile counts
     } catch (const std::exception&) {
         // The stores could not be read either: what the screen holds stays.
         if (self) {
@@ -156,10 +161,6 @@ QCoro::Task<> PosHomeState::_fallBackToCache() {
         }
         co_return;
     }
-    if (!self)
-        co_return;
-    std::shared_ptr<const Catalogue> catalogue =
-        co_await catalogueFor(json::list(cached.value(QStringLiteral("products"))), _catalogue);
     if (!self)
         co_return;
     if (_branches.isEmpty() && _branch)

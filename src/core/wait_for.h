@@ -1,65 +1,47 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QEventLoop>
 
 #include <exception>
 #include <optional>
+#include <type_traits>
 
 namespace kavenori {
 
 namespace detail {
 
-template <typename T>
-QCoro::Task<> settle(QCoro::Task<T> task, std::optional<T>* result, std::exception_ptr* failure,
-                     bool* done, QEventLoop* loop) {
-    try {
-        result->emplace(co_await task);
-    } catch (...) {
-        *failure = std::current_exception();
-    }
-    *done = true;
-    loop->quit();
-}
+template <typename T> struct Outcome {
+    std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> value;
+    std::exception_ptr failure;
+};
 
-inline QCoro::Task<> settle(QCoro::Task<> task, std::exception_ptr* failure, bool* done,
-                            QEventLoop* loop) {
+// Never throws: QCoro 0.8's waitFor spins forever when the task it waits for fails.
+template <typename T> QCoro::Task<Outcome<T>> outcomeOf(QCoro::Task<T> task) {
+    Outcome<T> outcome;
     try {
-        co_await task;
+        if constexpr (std::is_void_v<T>) {
+            co_await task;
+            outcome.value.emplace(true);
+        } else {
+            outcome.value.emplace(co_await task);
+        }
     } catch (...) {
-        *failure = std::current_exception();
+        outcome.failure = std::current_exception();
     }
-    *done = true;
-    loop->quit();
+    co_return outcome;
 }
 
 } // namespace detail
 
-// Runs an event loop until the task has finished and gives its result, or
-// throws its failure. For the start of a program and for tests; a screen never
-// waits this way.
+// QCoro::waitFor that gives the task's failure back: runs an event loop until the
+// task has finished, then gives its result or throws its failure. For the start
+// of a program and for tests; a screen never waits this way.
 template <typename T> T waitForTask(QCoro::Task<T> task) {
-    QEventLoop loop;
-    std::optional<T> result;
-    std::exception_ptr failure;
-    bool done = false;
-    auto settling = detail::settle(std::move(task), &result, &failure, &done, &loop);
-    if (!done)
-        loop.exec();
-    if (failure)
-        std::rethrow_exception(failure);
-    return std::move(*result);
-}
-
-inline void waitForTask(QCoro::Task<> task) {
-    QEventLoop loop;
-    std::exception_ptr failure;
-    bool done = false;
-    auto settling = detail::settle(std::move(task), &failure, &done, &loop);
-    if (!done)
-        loop.exec();
-    if (failure)
-        std::rethrow_exception(failure);
+    detail::Outcome<T> outcome = QCoro::waitFor(detail::outcomeOf(std::move(task)));
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*outcome.value);
 }
 
 } // namespace kavenori
