@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QString>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +29,41 @@ inline double medianMs(int runs, const std::function<void()>& work,
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// The two sides of a comparison, taken in turns (A, B, A, B...) so that neither
+// finds the machine in a state the other left; the median of each, in milliseconds.
+struct Medians {
+    double work;
+    double baseline;
+};
+inline Medians interleavedMs(int runs, const std::function<void()>& work,
+                             const std::function<void()>& baseline,
+                             const std::function<void()>& setup = {}) {
+    std::vector<double> works, baselines;
+    const auto timed = [&setup](const std::function<void()>& side) {
+        if (setup)
+            setup();
+        QElapsedTimer timer;
+        timer.start();
+        side();
+        return double(timer.nsecsElapsed()) / 1e6;
+    };
+    for (int i = 0; i < runs; ++i) {
+        works.push_back(timed(work));
+        baselines.push_back(timed(baseline));
+    }
+    std::sort(works.begin(), works.end());
+    std::sort(baselines.begin(), baselines.end());
+    return {works[works.size() / 2], baselines[baselines.size() / 2]};
+}
+
+// How many products a benchmark works with: KAVENORI_BENCH_PRODUCTS, else the
+// given default (so growth worse than linear shows at 10,000 against 100,000).
+inline int benchProductCount(int fallback = 100000) {
+    bool ok = false;
+    const int count = qEnvironmentVariableIntValue("KAVENORI_BENCH_PRODUCTS", &ok);
+    return ok && count > 0 ? count : fallback;
 }
 
 inline void report(const char* name, double ms, const char* baselineName, double baselineMs) {

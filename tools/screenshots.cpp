@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -98,6 +99,20 @@ private:
     std::unique_ptr<KavenoriPosApp> _root;
 };
 
+// The first two products of the catalogue that are (or are not) sold by variant.
+QList<QJsonObject> firstTwoProducts(const QJsonArray& products, bool byVariant) {
+    QList<QJsonObject> found;
+    for (const QJsonValue& value : products) {
+        const QJsonObject product = value.toObject();
+        if ((product.value(QStringLiteral("productType")).toString() ==
+             QStringLiteral("variable")) == byVariant)
+            found.append(product);
+        if (found.size() == 2)
+            break;
+    }
+    return found;
+}
+
 void signedIn(TestStores& stores, bool withPin) {
     stores.seedJson(
         QStringLiteral("pos_identity"),
@@ -161,6 +176,34 @@ bool shootLanguage(const QString& folder, const QString& language, const QString
         ok &= shooter.shoot(QStringLiteral("new-branch-dialog"));
         shooter.sheet()->dismiss();
 
+        // A sale in progress: two products tapped, a garment chosen by its variant.
+        const QJsonArray products = state.products();
+        const auto simple = firstTwoProducts(products, false);
+        const auto garment = firstTwoProducts(products, true);
+        detach(state._addProduct(simple.at(0)), "the screenshots' first line");
+        detach(state._addProduct(simple.at(1)), "the screenshots' second line");
+        state.increaseLine(state.cart().lines().first().key());
+        detach(state._addProduct(garment.at(0)), "the screenshots' variant choice");
+        settleUntil([&] { return shooter.sheet() != nullptr; });
+        ok &= shooter.shoot(QStringLiteral("variant-choice"));
+        auto* variants = shooter.sheet()->findChild<QListWidget*>();
+        variants->setCurrentRow(1);
+        shooter.sheet()->accept();
+        settleUntil([&] { return state.cart().size() == 3; });
+        ok &= shooter.shoot(QStringLiteral("selling-cart"));
+
+        detach(state._checkout(), "the screenshots' checkout");
+        settleUntil([&] { return shooter.sheet() != nullptr; });
+        ok &= shooter.shoot(QStringLiteral("payment-dialog"));
+        shooter.sheet()->dismiss();
+        settleUntil([&] { return shooter.sheet() == nullptr; });
+
+        for (const QSize size : {QSize(800, 600), QSize(999, 700), QSize(1366, 768)}) {
+            root.resize(size);
+            ok &=
+                shooter.shoot(QStringLiteral("selling-%1x%2").arg(size.width()).arg(size.height()));
+        }
+        state.clearCart();
         root.resize(900, 1000);
         ok &= shooter.shoot(QStringLiteral("selling-narrow"));
     }

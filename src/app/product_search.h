@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -10,7 +11,9 @@ namespace kavenori {
 
 // The catalogue's searchable texts, lower-cased once per catalogue: each
 // product's sku, barcode, title, titleFr, titleAr and titleEn that are texts,
-// kept in one buffer so that a query is one pass over it.
+// kept in one UTF-8 buffer so that a query is one pass of a byte search over it.
+// (UTF-8 is self-synchronising: a byte match of a whole text is a match of its
+// characters.)
 class ProductSearchIndex {
 public:
     explicit ProductSearchIndex(const QJsonArray& products);
@@ -29,7 +32,7 @@ public:
     static QString normalisedQuery(const QString& text);
 
 private:
-    QString _texts;     // every product's texts, separated so no match spans two of them
+    QByteArray _texts;  // every product's texts, separated so no match spans two of them
     QList<int> _starts; // where each product's texts begin in _texts
 };
 

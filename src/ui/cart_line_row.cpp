@@ -70,8 +70,11 @@ CartLineRow::CartLineRow(PosHomeState& state, const CartLine& line, QWidget* par
                        state.t(QStringLiteral("Réduire la quantité"),
                                QStringLiteral("تقليل الكمية"), QStringLiteral("Decrease quantity")),
                        this);
+    // The quantities and amounts of all lines stand in columns.
     QLabel* quantity = amountLabel(QString::number(line.quantity), this);
     quantity->setObjectName(QStringLiteral("lineQuantity"));
+    quantity->setMinimumWidth(quantity->fontMetrics().horizontalAdvance(QStringLiteral("000")));
+    quantity->setAlignment(Qt::AlignCenter);
     _increase =
         quantityButton(KavenoriHeroicon::plusCircle,
                        state.t(QStringLiteral("Augmenter la quantité"),
@@ -79,6 +82,9 @@ CartLineRow::CartLineRow(PosHomeState& state, const CartLine& line, QWidget* par
                        this);
     QLabel* amount = amountLabel(state._money(line.quantity * line.price()), this);
     amount->setObjectName(QStringLiteral("lineAmount"));
+    amount->setMinimumWidth(amount->fontMetrics().horizontalAdvance(state._money(99999)));
+    amount->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter |
+                         (state._rtl() ? Qt::AlignLeft : Qt::AlignRight));
     layout->addWidget(_decrease);
     layout->addWidget(quantity);
     layout->addWidget(_increase);
