@@ -35,6 +35,10 @@ QJsonObject variableFields() {
 
 } // namespace
 
+QString registerTimestamp(const QDateTime& moment) {
+    return moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
 ServerOptions BackOfficeFixture::testOptions() {
     ServerOptions options = ServerOptions::inProcess(QStringLiteral(":memory:"));
     options.testHooks = true;
@@ -130,7 +134,7 @@ QJsonObject BackOfficeFixture::operation(const QString& type, const QJsonObject&
         {QStringLiteral("branchUuid"), where},
         {QStringLiteral("registerUuid"), server.registerOf(where)},
         {QStringLiteral("cashierUuid"), QJsonValue::Null},
-        {QStringLiteral("occurredAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("occurredAt"), registerTimestamp(QDateTime::currentDateTime())},
         {QStringLiteral("payload"), payload}};
 }
 

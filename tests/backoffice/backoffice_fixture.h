@@ -10,6 +10,7 @@
 
 #include "backoffice/back_office_server.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -35,6 +36,9 @@ struct SaleLine {
     qint64 quantity = 1;
     qint64 unitPrice = 100;
 };
+
+// Local date and time as registers send them: 2024-05-01T09:05:03.007.
+QString registerTimestamp(const QDateTime& moment);
 
 class BackOfficeFixture {
 public:

@@ -98,11 +98,68 @@ private slots:
         QCOMPARE(
             listBranches(rotated.data().value(QStringLiteral("accessToken")).toString()).status,
             200);
-
-        QCOMPARE(refresh(first).status, 401);
-        QVERIFY(!refresh(first).message().isEmpty());
         QCOMPARE(refresh(second).status, 200);
         QCOMPARE(refresh(QStringLiteral("unknown")).status, 401);
+        QVERIFY(!refresh(QStringLiteral("unknown")).message().isEmpty());
+    }
+
+    void aReplayWithinTheGracePeriodGetsAWorkingPair() {
+        const QString first = refreshTokenOf(_office->login(_office->email, _office->password));
+        const Answer lost = refresh(first); // as if its answer never reached the register
+        QCOMPARE(lost.status, 200);
+        const Answer again = refresh(first);
+        QCOMPARE(again.status, 200);
+        const QString access = again.data().value(QStringLiteral("accessToken")).toString();
+        QCOMPARE(listBranches(access).status, 200);
+        QCOMPARE(
+            listBranches(lost.data().value(QStringLiteral("accessToken")).toString()).status, 401);
+        const Answer next = refresh(refreshTokenOf(again));
+        QCOMPARE(next.status, 200);
+
+        // The pair that was lost turns up after all: two parties hold the session, which ends.
+        QCOMPARE(refresh(refreshTokenOf(lost)).status, 401);
+        QCOMPARE(
+            listBranches(next.data().value(QStringLiteral("accessToken")).toString()).status, 401);
+        QCOMPARE(refresh(refreshTokenOf(next)).status, 401);
+        // Other sessions of the user go on.
+        QCOMPARE(listBranches(_office->signIn()).status, 200);
+    }
+
+    // A grace period of zero stands for "long after the exchange".
+    void aReplayAfterTheGracePeriodEndsTheSession() {
+        ServerOptions options = BackOfficeFixture::testOptions();
+        options.refreshReuseGraceSeconds = 0;
+        BackOfficeFixture office(options);
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        const QString first = refreshTokenOf(office.login(office.email, office.password));
+        const Answer renewed = office.post(QStringLiteral("/auth/refresh"),
+                                           {{QStringLiteral("refreshToken"), first}});
+        QCOMPARE(renewed.status, 200);
+        const QString access = renewed.data().value(QStringLiteral("accessToken")).toString();
+        QCOMPARE(office.get(office.posPath(QStringLiteral("branches")), access).status, 200);
+
+        const Answer replayed =
+            office.post(QStringLiteral("/auth/refresh"), {{QStringLiteral("refreshToken"), first}});
+        QCOMPARE(replayed.status, 401);
+        QVERIFY(!replayed.message().isEmpty());
+        QCOMPARE(office.get(office.posPath(QStringLiteral("branches")), access).status, 401);
+        QCOMPARE(office
+                     .post(QStringLiteral("/auth/refresh"),
+                           {{QStringLiteral("refreshToken"), refreshTokenOf(renewed)}})
+                     .status,
+                 401);
+    }
+
+    void logoutWithAnExchangedTokenEndsTheSession() {
+        const QString first = refreshTokenOf(_office->login(_office->email, _office->password));
+        const Answer renewed = refresh(first);
+        const QString access = renewed.data().value(QStringLiteral("accessToken")).toString();
+        QCOMPARE(listBranches(access).status, 200);
+        QCOMPARE(_office->post(QStringLiteral("/auth/logout"), {{QStringLiteral("refreshToken"), first}})
+                     .status,
+                 200);
+        QCOMPARE(listBranches(access).status, 401);
+        QCOMPARE(refresh(refreshTokenOf(renewed)).status, 401);
     }
 
     void logoutRevokesTheSession() {

@@ -4,6 +4,7 @@
 #include "backoffice_fixture.h"
 
 #include <QTest>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -12,6 +13,10 @@ using namespace kavenori::backoffice;
 using namespace kavenori::backoffice::testing;
 
 namespace {
+
+QString freshUuid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 QString statusOf(const QJsonValue& result) {
     return result.toObject().value(QStringLiteral("status")).toString();
@@ -244,6 +249,29 @@ private slots:
         };
         row("no uuid", removing(QStringLiteral("uuid")), "uuid", false);
         row("uuid not text", setting(QStringLiteral("uuid"), 42), "uuid", false);
+        const auto unreadableUuid = [&](const char* name, const QString& uuid) {
+            QTest::newRow(name) << setting(QStringLiteral("uuid"), uuid) << QStringLiteral("uuid")
+                                << true;
+        };
+        unreadableUuid("uuid of one letter", QStringLiteral("x"));
+        unreadableUuid("uuid of a NUL", QString(QChar(0)));
+        unreadableUuid("uuid of 100,000 characters", QString(100000, u'a'));
+        unreadableUuid("uuid with a brace", QStringLiteral("{") + freshUuid().mid(1));
+        row("branch not a uuid", setting(QStringLiteral("branchUuid"), QStringLiteral("ALG")),
+            "branchUuid");
+        row("store not a uuid", setting(QStringLiteral("storeUuid"), QStringLiteral("Boutique")),
+            "storeUuid");
+        row("line uuid of any text", settingFirstItem(QStringLiteral("lineUuid"), QStringLiteral("l")),
+            "lineUuid");
+        const auto occurredAt = [&](const char* name, const char* value) {
+            row(name, setting(QStringLiteral("occurredAt"), QString::fromLatin1(value)), "occurredAt");
+        };
+        occurredAt("occurredAt a date only", "2024-01-01");
+        occurredAt("occurredAt without milliseconds", "0001-01-01T00:00:00");
+        occurredAt("occurredAt in UTC", "2024-05-01T09:05:03.007Z");
+        occurredAt("occurredAt with an offset", "2024-05-01T09:05:03.007+01:00");
+        occurredAt("occurredAt on the 30th of February", "2024-02-30T09:05:03.007");
+        occurredAt("occurredAt at 24 o'clock", "2024-05-01T24:00:00.000");
         row("unknown type", setting(QStringLiteral("type"), QStringLiteral("refund")), "type");
         row("no type", removing(QStringLiteral("type")), "type");
         row("payload not an object", setting(QStringLiteral("payload"), QJsonArray{}), "payload");
@@ -261,9 +289,11 @@ private slots:
                 o.insert(QStringLiteral("registerUuid"), f.server.registerOf(f.secondBranch));
             }),
             "Caisse inconnue");
-        row("unknown cashier", setting(QStringLiteral("cashierUuid"), QStringLiteral("c-1")),
+        row("unknown cashier", setting(QStringLiteral("cashierUuid"), freshUuid()),
             "Caissier inconnu");
-        row("unknown product", settingFirstItem(QStringLiteral("productUuid"), QStringLiteral("p")),
+        row("cashier not a uuid", setting(QStringLiteral("cashierUuid"), QStringLiteral("c-1")),
+            "cashierUuid");
+        row("unknown product", settingFirstItem(QStringLiteral("productUuid"), freshUuid()),
             "Produit inconnu");
         row("variant of a simple product", withOffice([](QJsonObject& o, BackOfficeFixture& f) {
                 settingFirstItem(QStringLiteral("variantUuid"), f.firstVariant)(o);
@@ -314,7 +344,7 @@ private slots:
         const QString message = rejected.value(QStringLiteral("message")).toString();
         QVERIFY2(message.contains(reason), qPrintable(message));
         QCOMPARE(rejected.value(QStringLiteral("uuid")),
-                 uuidReadable ? QJsonValue(brokenUuid) : QJsonValue(QJsonValue::Null));
+                 uuidReadable ? broken.value(QStringLiteral("uuid")) : QJsonValue(QJsonValue::Null));
         QCOMPARE(simpleStock(), 8);
         QCOMPARE(_office->server.recordedOperationCount(brokenUuid), 0);
     }
@@ -362,11 +392,11 @@ private slots:
     }
 
     void cashSessionsOpenThenCloseOnTheirRegister() {
-        const auto session = [this](const QString& type, const QString& amountName, qint64 amount,
-                                    const QString& onBranch = {}) {
+        const QString sessionUuid = freshUuid();
+        const auto session = [this, sessionUuid](const QString& type, const QString& amountName,
+                                                 qint64 amount, const QString& onBranch = {}) {
             return _office->operation(
-                type,
-                {{QStringLiteral("sessionUuid"), QStringLiteral("s-1")}, {amountName, amount}},
+                type, {{QStringLiteral("sessionUuid"), sessionUuid}, {amountName, amount}},
                 onBranch);
         };
         const QString open = QStringLiteral("session_open");
@@ -382,6 +412,8 @@ private slots:
             session(close, counted, 7250),
             session(close, counted, 7250),
             session(open, opening, 0),
+            _office->operation(open, {{QStringLiteral("sessionUuid"), QStringLiteral("s-1")},
+                                      {opening, 0}}),
         });
         QStringList statuses;
         for (const QJsonValue& result : results)
@@ -389,7 +421,10 @@ private slots:
         QCOMPARE(statuses, (QStringList{QStringLiteral("rejected"), QStringLiteral("rejected"),
                                         QStringLiteral("accepted"), QStringLiteral("rejected"),
                                         QStringLiteral("rejected"), QStringLiteral("accepted"),
-                                        QStringLiteral("rejected"), QStringLiteral("rejected")}));
+                                        QStringLiteral("rejected"), QStringLiteral("rejected"),
+                                        QStringLiteral("rejected")}));
+        QVERIFY(results.last().toObject().value(QStringLiteral("message")).toString().contains(
+            QStringLiteral("sessionUuid")));
     }
 };
 
