@@ -47,6 +47,11 @@ bool BackOfficeServer::start(const ServerOptions& options, QString* error) {
     return true;
 }
 
+void BackOfficeServer::stop() {
+    _front.reset();
+    _office.reset();
+}
+
 quint16 BackOfficeServer::port() const {
     return _front ? _front->port() : 0;
 }

@@ -227,10 +227,14 @@ Database::Connection& Database::connection() const {
 QSqlQuery& Database::prepared(const QString& sql, const QVariantList& values,
                               Statement** cached) const {
     Connection& current = connection();
+    // PostgreSQL streams a forward-only result row by row, and a statement run while
+    // another is still being read would lose the rest of its rows: its results are
+    // taken whole. SQLite reads several statements side by side.
+    const bool forwardOnly = engine() == Engine::Sqlite;
     auto statement = current.statements.find(sql);
     if (statement == current.statements.end()) {
         QSqlQuery query(current.db);
-        query.setForwardOnly(true);
+        query.setForwardOnly(forwardOnly);
         if (!query.prepare(sql))
             fail(query.lastError(), sql);
         statement = current.statements.emplace(sql, Statement{std::move(query), false}).first;
@@ -240,7 +244,7 @@ QSqlQuery& Database::prepared(const QString& sql, const QVariantList& values,
     if (statement->second.busy) {
         // The same statement is still being read further up: run a one-off copy.
         query = new QSqlQuery(current.db);
-        query->setForwardOnly(true);
+        query->setForwardOnly(forwardOnly);
         *cached = nullptr;
         if (!query->prepare(sql)) {
             const QSqlError error = query->lastError();

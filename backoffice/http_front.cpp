@@ -94,7 +94,7 @@ HttpFront::HttpFront(TestHooks& hooks, const ServerLog& log, const ConnectionLim
             const Exchange exchange{request.remoteAddress().toString(),
                                     methodName(request.method()).toLatin1(),
                                     request.url().path(), {}};
-            auto pending = std::make_shared<QHttpServerResponder>(std::move(responder));
+            auto pending = std::make_shared<Pending>(std::move(responder));
             const std::optional<int> failure = _hooks.takeFailure();
             send(pending,
                  failure ? simulatedFailure(*failure)
@@ -144,7 +144,7 @@ void HttpFront::serve(const QString& path, const QHttpServerRequest& request,
     Exchange exchange{request.remoteAddress().toString(), methodName(request.method()).toLatin1(),
                       request.url().path(), {}};
     exchange.clock.start();
-    auto pending = std::make_shared<QHttpServerResponder>(std::move(responder));
+    auto pending = std::make_shared<Pending>(std::move(responder));
     const PathRoutes& routes = _paths[path];
     const bool hooked = routes.kind != Kind::TestHook;
     if (hooked)
@@ -198,8 +198,8 @@ void HttpFront::dispatch(const Route& route, Kind kind, const ApiRequest& reques
 void HttpFront::finish(const Responder& responder, const Reply& reply, Kind kind,
                        const Exchange& exchange) {
     if (kind == Kind::DroppableAfterWork && reply.status == 200 && _hooks.takeDrop()) {
-        if (QTcpSocket* socket = responder->socket())
-            socket->abort();
+        if (responder->socket)
+            responder->socket->abort();
         logAnswer(exchange, 0);
         return;
     }
@@ -210,13 +210,13 @@ void HttpFront::send(const Responder& responder, const Reply& reply, int delayMs
                      const Exchange& exchange) {
     // The client may have gone while the work ran or the answer waited: its socket is
     // then deleted, and nothing is written.
-    QPointer<QTcpSocket> socket = responder->socket();
-    const auto deliver = [this, responder, socket, reply, exchange] {
+    const auto deliver = [this, responder, reply, exchange] {
+        QTcpSocket* socket = responder->socket;
         if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
             logAnswer(exchange, 0);
             return;
         }
-        write(*responder, reply);
+        write(responder->responder, reply);
         connectionAnswered(socket);
         logAnswer(exchange, reply.status);
     };

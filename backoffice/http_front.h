@@ -19,6 +19,8 @@
 #include <QHash>
 #include <QHostAddress>
 #include <QHttpServer>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QSslConfiguration>
 #include <QThreadPool>
 
@@ -84,7 +86,15 @@ private:
         QString path;
         QElapsedTimer clock;
     };
-    using Responder = std::shared_ptr<QHttpServerResponder>;
+    // The socket is watched from the moment the request is read: QHttpServer deletes it
+    // when the client goes away, and the responder's own pointer would then dangle.
+    struct Pending {
+        explicit Pending(QHttpServerResponder&& from)
+            : responder(std::move(from)), socket(responder.socket()) {}
+        QHttpServerResponder responder;
+        QPointer<QTcpSocket> socket;
+    };
+    using Responder = std::shared_ptr<Pending>;
 
     void serve(const QString& path, const QHttpServerRequest& request,
                QHttpServerResponder&& responder);

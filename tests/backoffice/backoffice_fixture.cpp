@@ -1,9 +1,13 @@
 #include "backoffice_fixture.h"
 
+#include "postgres_databases.h"
+
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUuid>
 
 namespace kavenori::backoffice::testing {
@@ -47,7 +51,12 @@ ServerOptions BackOfficeFixture::testOptions() {
 
 BackOfficeFixture::BackOfficeFixture(const ServerOptions& options)
     : email(QStringLiteral("caissier@example.dz")), password(newUuid()) {
-    if (!server.start(options, &_startError))
+    ServerOptions chosen = options;
+    if (chosen.databasePath == u":memory:" && postgresForTests()) {
+        _postgresDatabase = newPostgresDatabase();
+        chosen.databasePath = _postgresDatabase;
+    }
+    if (!server.start(chosen, &_startError))
         return;
     const QString user = server.createUser(email, password, QStringLiteral("Samia"));
     store = server.createStore(QStringLiteral("Boutique"));
@@ -73,6 +82,12 @@ BackOfficeFixture::BackOfficeFixture(const ServerOptions& options)
     secondVariant = variants.at(1).toObject().value(QStringLiteral("uuid")).toString();
 }
 
+BackOfficeFixture::~BackOfficeFixture() {
+    server.stop();
+    if (!_postgresDatabase.isEmpty())
+        dropPostgresDatabase(_postgresDatabase);
+}
+
 QString BackOfficeFixture::signIn() {
     return login(email, password).data().value(QStringLiteral("accessToken")).toString();
 }
@@ -92,6 +107,11 @@ Answer BackOfficeFixture::call(const QByteArray& method, const QString& path,
         request.setRawHeader(QByteArrayLiteral("Authorization"), authorization);
     if (timeoutMs > 0)
         request.setTransferTimeout(timeoutMs);
+    if (!server.caCertificatePath().isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(server.caCertificatePath()));
+        request.setSslConfiguration(tls);
+    }
     QNetworkReply* reply = _network.sendCustomRequest(request, method, body);
     QSignalSpy finished(reply, &QNetworkReply::finished);
     Answer answer;
