@@ -391,6 +391,76 @@ private slots:
                  stockAfter);
     }
 
+    void stockStaysWithinWholeNumbersJsonKeepsExactly_data() {
+        QTest::addColumn<QList<qint64>>("deltas"); // from a stock of 10
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<qint64>("stockAfter");
+        const qint64 largest = (qint64(1) << 53) - 1;
+        const QString accepted = QStringLiteral("accepted");
+        const QString rejected = QStringLiteral("rejected");
+        QTest::newRow("up to the largest")
+            << QList<qint64>{largest - 10, 1} << QStringList{accepted, rejected} << largest;
+        QTest::newRow("down to the smallest")
+            << QList<qint64>{-largest, -10, -1} << QStringList{accepted, accepted, rejected}
+            << -largest;
+        QTest::newRow("2^53 at once") << QList<qint64>{largest + 1} << QStringList{rejected}
+                                      << qint64(10);
+        QTest::newRow("the largest, many times")
+            << QList<qint64>{largest, largest, largest} << QStringList{rejected, rejected, rejected}
+            << qint64(10);
+    }
+
+    void stockStaysWithinWholeNumbersJsonKeepsExactly() {
+        QFETCH(QList<qint64>, deltas);
+        QFETCH(QStringList, statuses);
+        QFETCH(qint64, stockAfter);
+        QJsonArray operations;
+        for (const qint64 delta : deltas)
+            operations.append(_office->operation(
+                QStringLiteral("stock_adjustment"),
+                {{QStringLiteral("productUuid"), _office->simpleProduct},
+                 {QStringLiteral("delta"), double(delta)}}));
+        const QJsonArray results = upload(operations);
+        QStringList seen;
+        for (const QJsonValue& result : results)
+            seen.append(statusOf(result));
+        QCOMPARE(seen, statuses);
+        QCOMPARE(simpleStock(), stockAfter);
+        const QJsonObject record = _office->server.product(_office->simpleProduct, _office->branch);
+        QCOMPARE(record.value(QStringLiteral("stockQuantity")).toInteger(), stockAfter);
+
+        // Selling past the bottom is refused too, and changes nothing.
+        if (stockAfter < 0) {
+            const QJsonObject sale = upload({_office->sale({{_office->simpleProduct}})}).at(0).toObject();
+            QCOMPARE(statusOf(sale), QStringLiteral("rejected"));
+            QVERIFY(sale.value(QStringLiteral("message")).toString().contains(QStringLiteral("limites")));
+            QCOMPARE(simpleStock(), stockAfter);
+        }
+    }
+
+    // A till whose clock is wrong keeps its sales: the operation is stored and marked.
+    void aWellFormedDateFarFromTheClockIsKeptAndMarked_data() {
+        QTest::addColumn<QString>("occurredAt");
+        QTest::newRow("year one") << QStringLiteral("0001-01-01T00:00:00.000");
+        QTest::newRow("next century") << QStringLiteral("2124-05-01T09:05:03.007");
+    }
+
+    void aWellFormedDateFarFromTheClockIsKeptAndMarked() {
+        QFETCH(QString, occurredAt);
+        QStringList lines;
+        ServerOptions options = BackOfficeFixture::testOptions();
+        options.log = [&lines](const QString& line) { lines.append(line); };
+        BackOfficeFixture office(options);
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        QJsonObject sale = office.sale({{office.simpleProduct}});
+        sale.insert(QStringLiteral("occurredAt"), occurredAt);
+        const QJsonObject result = office.upload({sale}, office.signIn()).results().at(0).toObject();
+        QCOMPARE(statusOf(result), QStringLiteral("accepted"));
+        QCOMPARE(saleOf(result).value(QStringLiteral("occurredAt")).toString(), occurredAt);
+        QTRY_VERIFY(lines.filter(QStringLiteral("far from the server's clock")).size() == 1);
+        QVERIFY(lines.filter(QStringLiteral("far from the server's clock")).at(0).contains(uuidOf(sale)));
+    }
+
     void cashSessionsOpenThenCloseOnTheirRegister() {
         const QString sessionUuid = freshUuid();
         const auto session = [this, sessionUuid](const QString& type, const QString& amountName,
