@@ -11,7 +11,8 @@ ChangeFeed::ChangeFeed(const Database& database) : _database(database) {}
 void ChangeFeed::lockStore(qint64 storeId) const {
     // SQLite has one writer at a time already.
     if (_database.engine() == Engine::Postgres)
-        _database.scalar(QStringLiteral("SELECT id FROM stores WHERE id = ? FOR UPDATE"), {storeId});
+        _database.scalar(QStringLiteral("SELECT id FROM stores WHERE id = ? FOR UPDATE"),
+                         {storeId});
 }
 
 void ChangeFeed::productChanged(qint64 storeId, qint64 productId,
@@ -28,7 +29,8 @@ void ChangeFeed::productChanged(qint64 storeId, qint64 productId,
 }
 
 qint64 ChangeFeed::position(qint64 storeId) const {
-    return _database.integer(QStringLiteral("SELECT last_change FROM stores WHERE id = ?"), {storeId})
+    return _database
+        .integer(QStringLiteral("SELECT last_change FROM stores WHERE id = ?"), {storeId})
         .value_or(0);
 }
 

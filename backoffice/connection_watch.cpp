@@ -56,9 +56,9 @@ Head readHead(const QByteArray& head) {
         } else if (name == "content-length") {
             bool number = false;
             const qint64 length = value.toLongLong(&number);
-            const bool digits = !value.isEmpty() && std::all_of(value.begin(), value.end(), [](char c) {
-                return c >= '0' && c <= '9';
-            });
+            const bool digits =
+                !value.isEmpty() && std::all_of(value.begin(), value.end(),
+                                                [](char c) { return c >= '0' && c <= '9'; });
             if (!number || !digits || (lengthSeen && length != *result.contentLength)) {
                 result.contentLength = std::nullopt;
                 return result;
@@ -194,10 +194,10 @@ private:
 
     void timedOut() {
         if (_state == State::Head || _state == State::Body) {
-            _socket->write(answerBytes(
-                408, "Request Timeout",
-                QStringLiteral("Requête incomplète après %1 s : connexion fermée.")
-                    .arg(_limits.requestTimeoutMs / 1000.0)));
+            _socket->write(
+                answerBytes(408, "Request Timeout",
+                            QStringLiteral("Requête incomplète après %1 s : connexion fermée.")
+                                .arg(_limits.requestTimeoutMs / 1000.0)));
             if (_report)
                 _report(_client, _method, _path, 408);
         }

@@ -39,8 +39,8 @@ QString nextConnectionName() {
 // Creates the file for its owner only: it holds password hashes. SQLite gives its
 // -wal and -shm files the same permissions.
 bool createPrivateFile(const QString& path, QString* error) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
-                          0600);
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (errno == EEXIST)
             return true;
@@ -168,9 +168,8 @@ std::unique_ptr<Database::Connection> Database::openConnection() const {
     auto connection = std::make_unique<Connection>();
     connection->name = nextConnectionName();
     const bool sqlite = _location.engine == Engine::Sqlite;
-    connection->db = QSqlDatabase::addDatabase(sqlite ? QStringLiteral("QSQLITE")
-                                                      : QStringLiteral("QPSQL"),
-                                               connection->name);
+    connection->db = QSqlDatabase::addDatabase(
+        sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), connection->name);
     QSqlDatabase& db = connection->db;
     if (sqlite) {
         db.setDatabaseName(_location.sqlitePath);
@@ -213,13 +212,13 @@ Database::Connection& Database::connection() const {
     auto found = connections.find(_id);
     if (found == connections.end()) {
         std::unique_ptr<Connection> opened = openConnection();
-        found = connections
-                    .emplace(_id, std::unique_ptr<void, void (*)(void*)>(
-                                      opened.release(),
-                                      [](void* connection) {
-                                          delete static_cast<Connection*>(connection);
-                                      }))
-                    .first;
+        found =
+            connections
+                .emplace(_id,
+                         std::unique_ptr<void, void (*)(void*)>(
+                             opened.release(),
+                             [](void* connection) { delete static_cast<Connection*>(connection); }))
+                .first;
     }
     return *static_cast<Connection*>(found->second.get());
 }

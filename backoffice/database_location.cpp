@@ -15,7 +15,8 @@ bool isPostgresUri(const QString& text) {
 // Connection options reach libpq as "key=value" words: a value must not break them.
 bool isPlainOptionValue(const QString& value) {
     for (const QChar c : value)
-        if (c.isSpace() || c == u'\'' || c == u'\\' || c == u';' || c.category() == QChar::Other_Control)
+        if (c.isSpace() || c == u'\'' || c == u'\\' || c == u';' ||
+            c.category() == QChar::Other_Control)
             return false;
     return true;
 }

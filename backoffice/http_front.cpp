@@ -93,7 +93,8 @@ HttpFront::HttpFront(TestHooks& hooks, const ServerLog& log, const ConnectionLim
         [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
             const Exchange exchange{request.remoteAddress().toString(),
                                     methodName(request.method()).toLatin1(),
-                                    request.url().path(), {}};
+                                    request.url().path(),
+                                    {}};
             auto pending = std::make_shared<Pending>(std::move(responder));
             const std::optional<int> failure = _hooks.takeFailure();
             send(pending,
@@ -141,8 +142,10 @@ bool HttpFront::listen(const QHostAddress& address, quint16 port,
 
 void HttpFront::serve(const QString& path, const QHttpServerRequest& request,
                       QHttpServerResponder&& responder) {
-    Exchange exchange{request.remoteAddress().toString(), methodName(request.method()).toLatin1(),
-                      request.url().path(), {}};
+    Exchange exchange{request.remoteAddress().toString(),
+                      methodName(request.method()).toLatin1(),
+                      request.url().path(),
+                      {}};
     exchange.clock.start();
     auto pending = std::make_shared<Pending>(std::move(responder));
     const PathRoutes& routes = _paths[path];
@@ -177,22 +180,19 @@ void HttpFront::dispatch(const Route& route, Kind kind, const ApiRequest& reques
     }
     const ServerLog& log = _log;
     const Handler handler = route.handler;
-    QtConcurrent::run(&worker.pool,
-                      [handler, request, &worker, &log, path = exchange.path] {
-                          Reply reply;
-                          try {
-                              reply = encoded(handler(request));
-                          } catch (const std::exception& failure) {
-                              log.write(QStringLiteral("%1 failed: %2")
-                                            .arg(path, QString::fromUtf8(failure.what())));
-                              reply = refusal(500, QStringLiteral("Erreur interne du serveur."));
-                          }
-                          --worker.taken;
-                          return reply;
-                      })
-        .then(&_http, [this, responder, kind, exchange](const Reply& reply) {
-            finish(responder, reply, kind, exchange);
-        });
+    QtConcurrent::run(&worker.pool, [handler, request, &worker, &log, path = exchange.path] {
+        Reply reply;
+        try {
+            reply = encoded(handler(request));
+        } catch (const std::exception& failure) {
+            log.write(QStringLiteral("%1 failed: %2").arg(path, QString::fromUtf8(failure.what())));
+            reply = refusal(500, QStringLiteral("Erreur interne du serveur."));
+        }
+        --worker.taken;
+        return reply;
+    }).then(&_http, [this, responder, kind, exchange](const Reply& reply) {
+        finish(responder, reply, kind, exchange);
+    });
 }
 
 void HttpFront::finish(const Responder& responder, const Reply& reply, Kind kind,

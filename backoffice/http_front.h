@@ -20,8 +20,8 @@
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QPointer>
-#include <QTcpSocket>
 #include <QSslConfiguration>
+#include <QTcpSocket>
 #include <QThreadPool>
 
 #include <array>
@@ -100,8 +100,10 @@ private:
                QHttpServerResponder&& responder);
     void dispatch(const Route& route, Kind kind, const ApiRequest& request, Responder responder,
                   const Exchange& exchange);
-    void finish(const Responder& responder, const Reply& reply, Kind kind, const Exchange& exchange);
-    void send(const Responder& responder, const Reply& reply, int delayMs, const Exchange& exchange);
+    void finish(const Responder& responder, const Reply& reply, Kind kind,
+                const Exchange& exchange);
+    void send(const Responder& responder, const Reply& reply, int delayMs,
+              const Exchange& exchange);
     void logAnswer(const Exchange& exchange, int status) const;
 
     TestHooks& _hooks;

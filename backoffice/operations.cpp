@@ -192,8 +192,9 @@ QJsonObject Operations::applyOne(const UploadScope& scope, const QJsonValue& val
     if (!verdict.rejection.isEmpty())
         return rejected(uuid, verdict.rejection);
     if (verdict.saleId)
-        _database.change(QStringLiteral("UPDATE accepted_operations SET sale_id = ? WHERE uuid = ?"),
-                         {*verdict.saleId, key});
+        _database.change(
+            QStringLiteral("UPDATE accepted_operations SET sale_id = ? WHERE uuid = ?"),
+            {*verdict.saleId, key});
     QJsonObject answer =
         withSale(result(uuid, QStringLiteral("accepted")), _database, verdict.saleId);
     savepoint.release();

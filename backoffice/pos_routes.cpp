@@ -71,9 +71,9 @@ ApiAnswer createBranch(BackOffice& office, const StoreScope& scope, const ApiReq
     if (!address.isString() && !address.isUndefined() && !address.isNull())
         fields.fail(QStringLiteral("« address » doit être un texte."));
     else
-        draft.address = fields.optionalDisplayText(QStringLiteral("address"),
-                                                   maxBranchAddressLength)
-                            .value_or(QString());
+        draft.address =
+            fields.optionalDisplayText(QStringLiteral("address"), maxBranchAddressLength)
+                .value_or(QString());
     if (!fields.ok())
         return ApiAnswer::refusal(422, fields.problem());
     const QString uuid = office.branches.create(scope.storeId, draft);
@@ -122,9 +122,9 @@ ApiAnswer uploadOperations(const BackOffice& office, const StoreScope& scope,
         return ApiAnswer::refusal(413, QStringLiteral("Au plus %1 opérations par envoi : envoyez"
                                                       " les suivantes dans un autre envoi.")
                                            .arg(limit));
-    return ApiAnswer::data({{QStringLiteral("results"),
-                             office.operations.apply({scope.membership, scope.storeUuid},
-                                                     operations.toArray())}});
+    return ApiAnswer::data(
+        {{QStringLiteral("results"),
+          office.operations.apply({scope.membership, scope.storeUuid}, operations.toArray())}});
 }
 
 } // namespace

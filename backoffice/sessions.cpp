@@ -123,10 +123,10 @@ TokenPair Sessions::grant(qint64 sessionId, const QByteArray& predecessor) {
         QStringLiteral(
             "INSERT INTO access_tokens (digest, session_id, expires_at) VALUES (?, ?, ?)"),
         {accessDigest, sessionId, now + qint64(_rules.accessTokenSeconds) * 1000});
-    _database.change(QStringLiteral("INSERT INTO refresh_tokens (digest, session_id, expires_at,"
-                                    " access_digest) VALUES (?, ?, ?, ?)"),
-                     {refreshDigest, sessionId, now + qint64(_rules.refreshTokenSeconds) * 1000,
-                      accessDigest});
+    _database.change(
+        QStringLiteral("INSERT INTO refresh_tokens (digest, session_id, expires_at,"
+                       " access_digest) VALUES (?, ?, ?, ?)"),
+        {refreshDigest, sessionId, now + qint64(_rules.refreshTokenSeconds) * 1000, accessDigest});
     if (!predecessor.isEmpty())
         _database.change(QStringLiteral("UPDATE refresh_tokens SET successor = ? WHERE digest = ?"),
                          {refreshDigest, predecessor});

@@ -58,8 +58,9 @@ void SignInThrottle::count(const QString& scope, const QString& key, int allowed
             .value_or(1);
     if (failures <= allowed)
         return;
-    const qint64 lockMs = std::min<qint64>(qint64(1000) << std::min<qint64>(failures - allowed - 1, 30),
-                                           qint64(_rules.lockSeconds) * 1000);
+    const qint64 lockMs =
+        std::min<qint64>(qint64(1000) << std::min<qint64>(failures - allowed - 1, 30),
+                         qint64(_rules.lockSeconds) * 1000);
     _database.change(QStringLiteral("UPDATE sign_in_failures SET blocked_until = ?"
                                     " WHERE scope = ? AND key = ?"),
                      {now + lockMs, scope, key});

@@ -24,8 +24,8 @@ Verdict applyStockAdjustment(const OperationContext& operation, const OperationS
         {operation.uuid, operation.branchId, operation.registerId, item->productId,
          item->variantId == noVariant ? QVariant() : QVariant(item->variantId), delta,
          operation.occurredAt});
-    if (!services.stock.add(operation.storeId, operation.branchId, item->productId,
-                            item->variantId, delta))
+    if (!services.stock.add(operation.storeId, operation.branchId, item->productId, item->variantId,
+                            delta))
         return Verdict::rejected(
             QStringLiteral("Le stock sortirait des limites (%1 au plus dans un sens ou l'autre).")
                 .arg(largestAmount));

@@ -36,10 +36,11 @@ void StockBook::set(qint64 storeId, qint64 branchId, qint64 productId, qint64 va
                     qint64 quantity) const {
     if (!withinAmounts(quantity))
         throw DatabaseError("A stock quantity past the bounds");
-    _database.change(QStringLiteral("INSERT INTO stock (branch_id, product_id, variant_id, quantity)"
-                                    " VALUES (?, ?, ?, ?) ON CONFLICT (branch_id, product_id,"
-                                    " variant_id) DO UPDATE SET quantity = excluded.quantity"),
-                     {branchId, productId, variantId, quantity});
+    _database.change(
+        QStringLiteral("INSERT INTO stock (branch_id, product_id, variant_id, quantity)"
+                       " VALUES (?, ?, ?, ?) ON CONFLICT (branch_id, product_id,"
+                       " variant_id) DO UPDATE SET quantity = excluded.quantity"),
+        {branchId, productId, variantId, quantity});
     _feed.productChanged(storeId, productId, branchId);
 }
 

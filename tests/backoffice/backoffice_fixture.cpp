@@ -147,15 +147,14 @@ QString BackOfficeFixture::posPath(const QString& route, const QString& extraQue
 QJsonObject BackOfficeFixture::operation(const QString& type, const QJsonObject& payload,
                                          const QString& onBranch) const {
     const QString where = onBranch.isEmpty() ? branch : onBranch;
-    return {
-        {QStringLiteral("storeUuid"), store},
-        {QStringLiteral("uuid"), newUuid()},
-        {QStringLiteral("type"), type},
-        {QStringLiteral("branchUuid"), where},
-        {QStringLiteral("registerUuid"), server.registerOf(where)},
-        {QStringLiteral("cashierUuid"), QJsonValue::Null},
-        {QStringLiteral("occurredAt"), registerTimestamp(QDateTime::currentDateTime())},
-        {QStringLiteral("payload"), payload}};
+    return {{QStringLiteral("storeUuid"), store},
+            {QStringLiteral("uuid"), newUuid()},
+            {QStringLiteral("type"), type},
+            {QStringLiteral("branchUuid"), where},
+            {QStringLiteral("registerUuid"), server.registerOf(where)},
+            {QStringLiteral("cashierUuid"), QJsonValue::Null},
+            {QStringLiteral("occurredAt"), registerTimestamp(QDateTime::currentDateTime())},
+            {QStringLiteral("payload"), payload}};
 }
 
 QJsonObject BackOfficeFixture::sale(const QList<SaleLine>& lines, qint64 discount) const {

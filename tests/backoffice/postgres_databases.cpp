@@ -20,7 +20,8 @@ QString maintenanceUri() {
 // Runs one statement on the maintenance database.
 bool runOnServer(const QString& statement) {
     QString error;
-    const std::optional<DatabaseLocation> location = DatabaseLocation::parse(maintenanceUri(), &error);
+    const std::optional<DatabaseLocation> location =
+        DatabaseLocation::parse(maintenanceUri(), &error);
     if (!location) {
         qWarning("KAVENORI_TEST_POSTGRES: %s", qPrintable(error));
         return false;

@@ -113,15 +113,15 @@ private slots:
         QCOMPARE(again.status, 200);
         const QString access = again.data().value(QStringLiteral("accessToken")).toString();
         QCOMPARE(listBranches(access).status, 200);
-        QCOMPARE(
-            listBranches(lost.data().value(QStringLiteral("accessToken")).toString()).status, 401);
+        QCOMPARE(listBranches(lost.data().value(QStringLiteral("accessToken")).toString()).status,
+                 401);
         const Answer next = refresh(refreshTokenOf(again));
         QCOMPARE(next.status, 200);
 
         // The pair that was lost turns up after all: two parties hold the session, which ends.
         QCOMPARE(refresh(refreshTokenOf(lost)).status, 401);
-        QCOMPARE(
-            listBranches(next.data().value(QStringLiteral("accessToken")).toString()).status, 401);
+        QCOMPARE(listBranches(next.data().value(QStringLiteral("accessToken")).toString()).status,
+                 401);
         QCOMPARE(refresh(refreshTokenOf(next)).status, 401);
         // Other sessions of the user go on.
         QCOMPARE(listBranches(_office->signIn()).status, 200);
@@ -134,8 +134,8 @@ private slots:
         BackOfficeFixture office(options);
         QVERIFY2(office.started(), qPrintable(office.startError()));
         const QString first = refreshTokenOf(office.login(office.email, office.password));
-        const Answer renewed = office.post(QStringLiteral("/auth/refresh"),
-                                           {{QStringLiteral("refreshToken"), first}});
+        const Answer renewed =
+            office.post(QStringLiteral("/auth/refresh"), {{QStringLiteral("refreshToken"), first}});
         QCOMPARE(renewed.status, 200);
         const QString access = renewed.data().value(QStringLiteral("accessToken")).toString();
         QCOMPARE(office.get(office.posPath(QStringLiteral("branches")), access).status, 200);
@@ -157,9 +157,10 @@ private slots:
         const Answer renewed = refresh(first);
         const QString access = renewed.data().value(QStringLiteral("accessToken")).toString();
         QCOMPARE(listBranches(access).status, 200);
-        QCOMPARE(_office->post(QStringLiteral("/auth/logout"), {{QStringLiteral("refreshToken"), first}})
-                     .status,
-                 200);
+        QCOMPARE(
+            _office->post(QStringLiteral("/auth/logout"), {{QStringLiteral("refreshToken"), first}})
+                .status,
+            200);
         QCOMPARE(listBranches(access).status, 401);
         QCOMPARE(refresh(refreshTokenOf(renewed)).status, 401);
     }
@@ -237,27 +238,34 @@ private slots:
                  role.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(role));
         const QString token = signedIn.data().value(QStringLiteral("accessToken")).toString();
 
-        const Answer branch = _office->post(
-            _office->posPath(QStringLiteral("branches")),
-            {{QStringLiteral("name"), QStringLiteral("Tlemcen")}, {QStringLiteral("code"), QStringLiteral("TLM")}},
-            token);
+        const Answer branch = _office->post(_office->posPath(QStringLiteral("branches")),
+                                            {{QStringLiteral("name"), QStringLiteral("Tlemcen")},
+                                             {QStringLiteral("code"), QStringLiteral("TLM")}},
+                                            token);
         QCOMPARE(branch.status, mayCreateBranch ? 201 : 403);
         if (!mayCreateBranch)
             QVERIFY(branch.message().contains(QStringLiteral("rôle")));
 
         server.setStock(_office->branch, _office->simpleProduct, {}, 10);
-        const QJsonObject adjustment = _office->operation(
-            QStringLiteral("stock_adjustment"),
-            {{QStringLiteral("productUuid"), _office->simpleProduct}, {QStringLiteral("delta"), 5}});
+        const QJsonObject adjustment =
+            _office->operation(QStringLiteral("stock_adjustment"),
+                               {{QStringLiteral("productUuid"), _office->simpleProduct},
+                                {QStringLiteral("delta"), 5}});
         const QJsonObject result = _office->upload({adjustment}, token).results().at(0).toObject();
         QCOMPARE(result.value(QStringLiteral("status")).toString(),
                  mayAdjustStock ? QStringLiteral("accepted") : QStringLiteral("rejected"));
         QCOMPARE(server.stock(_office->branch, _office->simpleProduct), mayAdjustStock ? 15 : 10);
         if (!mayAdjustStock)
-            QVERIFY(result.value(QStringLiteral("message")).toString().contains(QStringLiteral("rôle")));
+            QVERIFY(result.value(QStringLiteral("message"))
+                        .toString()
+                        .contains(QStringLiteral("rôle")));
         // Selling needs no role.
         const QJsonObject sale = _office->sale({{_office->simpleProduct}});
-        QCOMPARE(_office->upload({sale}, token).results().at(0).toObject().value(QStringLiteral("status")),
+        QCOMPARE(_office->upload({sale}, token)
+                     .results()
+                     .at(0)
+                     .toObject()
+                     .value(QStringLiteral("status")),
                  QJsonValue(QStringLiteral("accepted")));
     }
 
@@ -274,8 +282,9 @@ private slots:
         BackOfficeFixture office(throttledOptions());
         QVERIFY2(office.started(), qPrintable(office.startError()));
         const QString other = QStringLiteral("autre@example.dz");
-        office.server.addMembership(office.server.createUser(other, office.password, QStringLiteral("A")),
-                                    office.store, {});
+        office.server.addMembership(
+            office.server.createUser(other, office.password, QStringLiteral("A")), office.store,
+            {});
         QCOMPARE(office.login(other, office.password).status, 200); // known here before the storm
 
         for (int attempt = 0; attempt < 4; ++attempt)
@@ -283,7 +292,8 @@ private slots:
         // The account now waits, even with the right password, and is told so.
         const Answer refused = office.login(office.email, office.password);
         QCOMPARE(refused.status, 429);
-        QVERIFY2(refused.message().contains(QStringLiteral("patientez")), qPrintable(refused.message()));
+        QVERIFY2(refused.message().contains(QStringLiteral("patientez")),
+                 qPrintable(refused.message()));
         // Another account signs in as before.
         QCOMPARE(office.login(other, office.password).status, 200);
 
@@ -300,11 +310,14 @@ private slots:
         QCOMPARE(office.login(office.email, office.password).status, 200);
         const QString newcomer = QStringLiteral("nouveau@example.dz");
         office.server.addMembership(
-            office.server.createUser(newcomer, office.password, QStringLiteral("N")), office.store, {});
+            office.server.createUser(newcomer, office.password, QStringLiteral("N")), office.store,
+            {});
 
         for (int attempt = 0; attempt < 6; ++attempt)
-            QCOMPARE(office.login(QStringLiteral("essai%1@example.dz").arg(attempt), QStringLiteral("x")).status,
-                     401);
+            QCOMPARE(
+                office.login(QStringLiteral("essai%1@example.dz").arg(attempt), QStringLiteral("x"))
+                    .status,
+                401);
         const Answer refused = office.login(newcomer, office.password);
         QCOMPARE(refused.status, 429);
         QVERIFY(!refused.message().isEmpty());
@@ -334,11 +347,13 @@ private slots:
 
         QNetworkAccessManager network;
         QNetworkRequest slowRequest(QUrl(office.server.baseUrl() + QStringLiteral("/auth/login")));
-        slowRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        slowRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QByteArrayLiteral("application/json"));
         QNetworkReply* slow = network.post(
-            slowRequest, QJsonDocument(QJsonObject{{QStringLiteral("email"), office.email},
-                                                   {QStringLiteral("password"), QStringLiteral("faux")}})
-                             .toJson());
+            slowRequest,
+            QJsonDocument(QJsonObject{{QStringLiteral("email"), office.email},
+                                      {QStringLiteral("password"), QStringLiteral("faux")}})
+                .toJson());
         QSignalSpy slowFinished(slow, &QNetworkReply::finished);
         const Answer branches = office.get(office.posPath(QStringLiteral("branches")), token);
         QCOMPARE(branches.status, 200);

@@ -179,7 +179,8 @@ private slots:
         if (status != 201) {
             QVERIFY(!answer.message().isEmpty());
             if (status == 422) // the message names the field
-                QVERIFY2(answer.message().contains(QStringLiteral("« ")), qPrintable(answer.message()));
+                QVERIFY2(answer.message().contains(QStringLiteral("« ")),
+                         qPrintable(answer.message()));
             QCOMPARE(branches.size(), 2);
             return;
         }

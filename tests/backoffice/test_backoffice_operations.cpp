@@ -261,10 +261,11 @@ private slots:
             "branchUuid");
         row("store not a uuid", setting(QStringLiteral("storeUuid"), QStringLiteral("Boutique")),
             "storeUuid");
-        row("line uuid of any text", settingFirstItem(QStringLiteral("lineUuid"), QStringLiteral("l")),
-            "lineUuid");
+        row("line uuid of any text",
+            settingFirstItem(QStringLiteral("lineUuid"), QStringLiteral("l")), "lineUuid");
         const auto occurredAt = [&](const char* name, const char* value) {
-            row(name, setting(QStringLiteral("occurredAt"), QString::fromLatin1(value)), "occurredAt");
+            row(name, setting(QStringLiteral("occurredAt"), QString::fromLatin1(value)),
+                "occurredAt");
         };
         occurredAt("occurredAt a date only", "2024-01-01");
         occurredAt("occurredAt without milliseconds", "0001-01-01T00:00:00");
@@ -343,8 +344,9 @@ private slots:
         QCOMPARE(statusOf(rejected), QStringLiteral("rejected"));
         const QString message = rejected.value(QStringLiteral("message")).toString();
         QVERIFY2(message.contains(reason), qPrintable(message));
-        QCOMPARE(rejected.value(QStringLiteral("uuid")),
-                 uuidReadable ? broken.value(QStringLiteral("uuid")) : QJsonValue(QJsonValue::Null));
+        QCOMPARE(rejected.value(QStringLiteral("uuid")), uuidReadable
+                                                             ? broken.value(QStringLiteral("uuid"))
+                                                             : QJsonValue(QJsonValue::Null));
         QCOMPARE(simpleStock(), 8);
         QCOMPARE(_office->server.recordedOperationCount(brokenUuid), 0);
     }
@@ -403,8 +405,8 @@ private slots:
         QTest::newRow("down to the smallest")
             << QList<qint64>{-largest, -10, -1} << QStringList{accepted, accepted, rejected}
             << -largest;
-        QTest::newRow("2^53 at once") << QList<qint64>{largest + 1} << QStringList{rejected}
-                                      << qint64(10);
+        QTest::newRow("2^53 at once")
+            << QList<qint64>{largest + 1} << QStringList{rejected} << qint64(10);
         QTest::newRow("the largest, many times")
             << QList<qint64>{largest, largest, largest} << QStringList{rejected, rejected, rejected}
             << qint64(10);
@@ -416,10 +418,10 @@ private slots:
         QFETCH(qint64, stockAfter);
         QJsonArray operations;
         for (const qint64 delta : deltas)
-            operations.append(_office->operation(
-                QStringLiteral("stock_adjustment"),
-                {{QStringLiteral("productUuid"), _office->simpleProduct},
-                 {QStringLiteral("delta"), double(delta)}}));
+            operations.append(
+                _office->operation(QStringLiteral("stock_adjustment"),
+                                   {{QStringLiteral("productUuid"), _office->simpleProduct},
+                                    {QStringLiteral("delta"), double(delta)}}));
         const QJsonArray results = upload(operations);
         QStringList seen;
         for (const QJsonValue& result : results)
@@ -431,9 +433,12 @@ private slots:
 
         // Selling past the bottom is refused too, and changes nothing.
         if (stockAfter < 0) {
-            const QJsonObject sale = upload({_office->sale({{_office->simpleProduct}})}).at(0).toObject();
+            const QJsonObject sale =
+                upload({_office->sale({{_office->simpleProduct}})}).at(0).toObject();
             QCOMPARE(statusOf(sale), QStringLiteral("rejected"));
-            QVERIFY(sale.value(QStringLiteral("message")).toString().contains(QStringLiteral("limites")));
+            QVERIFY(sale.value(QStringLiteral("message"))
+                        .toString()
+                        .contains(QStringLiteral("limites")));
             QCOMPARE(simpleStock(), stockAfter);
         }
     }
@@ -449,16 +454,21 @@ private slots:
         QFETCH(QString, occurredAt);
         QStringList lines;
         ServerOptions options = BackOfficeFixture::testOptions();
-        options.log = [&lines](const QString& line) { lines.append(line); };
+        options.log = [&lines](const QString& line) {
+            lines.append(line);
+        };
         BackOfficeFixture office(options);
         QVERIFY2(office.started(), qPrintable(office.startError()));
         QJsonObject sale = office.sale({{office.simpleProduct}});
         sale.insert(QStringLiteral("occurredAt"), occurredAt);
-        const QJsonObject result = office.upload({sale}, office.signIn()).results().at(0).toObject();
+        const QJsonObject result =
+            office.upload({sale}, office.signIn()).results().at(0).toObject();
         QCOMPARE(statusOf(result), QStringLiteral("accepted"));
         QCOMPARE(saleOf(result).value(QStringLiteral("occurredAt")).toString(), occurredAt);
         QTRY_VERIFY(lines.filter(QStringLiteral("far from the server's clock")).size() == 1);
-        QVERIFY(lines.filter(QStringLiteral("far from the server's clock")).at(0).contains(uuidOf(sale)));
+        QVERIFY(lines.filter(QStringLiteral("far from the server's clock"))
+                    .at(0)
+                    .contains(uuidOf(sale)));
     }
 
     void cashSessionsOpenThenCloseOnTheirRegister() {
@@ -482,8 +492,8 @@ private slots:
             session(close, counted, 7250),
             session(close, counted, 7250),
             session(open, opening, 0),
-            _office->operation(open, {{QStringLiteral("sessionUuid"), QStringLiteral("s-1")},
-                                      {opening, 0}}),
+            _office->operation(
+                open, {{QStringLiteral("sessionUuid"), QStringLiteral("s-1")}, {opening, 0}}),
         });
         QStringList statuses;
         for (const QJsonValue& result : results)
@@ -493,8 +503,11 @@ private slots:
                                         QStringLiteral("rejected"), QStringLiteral("accepted"),
                                         QStringLiteral("rejected"), QStringLiteral("rejected"),
                                         QStringLiteral("rejected")}));
-        QVERIFY(results.last().toObject().value(QStringLiteral("message")).toString().contains(
-            QStringLiteral("sessionUuid")));
+        QVERIFY(results.last()
+                    .toObject()
+                    .value(QStringLiteral("message"))
+                    .toString()
+                    .contains(QStringLiteral("sessionUuid")));
     }
 };
 

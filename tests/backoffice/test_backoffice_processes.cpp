@@ -34,11 +34,11 @@ class OfficeProcess {
 public:
     OfficeProcess(const QString& database, const QStringList& extra) {
         _process.setProgram(QStringLiteral(BACKOFFICE_PROGRAM));
-        _process.setArguments(QStringList{QStringLiteral("--db"), database,
-                                          QStringLiteral("--insecure-http"), QStringLiteral("--port"),
-                                          QStringLiteral("0"), QStringLiteral("--password-iterations"),
-                                          QStringLiteral("1000")} +
-                              extra);
+        _process.setArguments(
+            QStringList{QStringLiteral("--db"), database, QStringLiteral("--insecure-http"),
+                        QStringLiteral("--port"), QStringLiteral("0"),
+                        QStringLiteral("--password-iterations"), QStringLiteral("1000")} +
+            extra);
         _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         _process.start();
     }
@@ -109,8 +109,9 @@ private slots:
         QVERIFY(!database.isEmpty());
         const QString email = QStringLiteral("chaine@example.dz");
         const QString password = freshUuid();
-        OfficeProcess first(database, {QStringLiteral("--seed-demo"), QStringLiteral("--demo-email"),
-                                       email, QStringLiteral("--demo-password"), password});
+        OfficeProcess first(database,
+                            {QStringLiteral("--seed-demo"), QStringLiteral("--demo-email"), email,
+                             QStringLiteral("--demo-password"), password});
         const QString firstUrl = first.baseUrl();
         QVERIFY(!firstUrl.isEmpty());
         OfficeProcess second(database, {});
@@ -133,19 +134,22 @@ private slots:
                                   .value(QStringLiteral("uuid"))
                                   .toString();
         const QString query = QStringLiteral("?storeUuid=") + store;
-        const QString branch = finished(send(network, firstUrl + QStringLiteral("/pos/branches") + query,
-                                             token, nullptr))
-                                   .data.value(QStringLiteral("branches"))
-                                   .toArray()
-                                   .at(0)
-                                   .toObject()
-                                   .value(QStringLiteral("uuid"))
-                                   .toString();
+        const QString branch =
+            finished(
+                send(network, firstUrl + QStringLiteral("/pos/branches") + query, token, nullptr))
+                .data.value(QStringLiteral("branches"))
+                .toArray()
+                .at(0)
+                .toObject()
+                .value(QStringLiteral("uuid"))
+                .toString();
         const QString bootstrapUrl =
             QStringLiteral("/pos/bootstrap") + query + QStringLiteral("&branchUuid=") + branch;
         const Reply before = finished(send(network, firstUrl + bootstrapUrl, token, nullptr));
-        const QString registerUuid =
-            before.data.value(QStringLiteral("register")).toObject().value(QStringLiteral("uuid")).toString();
+        const QString registerUuid = before.data.value(QStringLiteral("register"))
+                                         .toObject()
+                                         .value(QStringLiteral("uuid"))
+                                         .toString();
         QHash<QString, qint64> stock;
         QStringList products;
         for (const QJsonValue& value : before.data.value(QStringLiteral("products")).toArray()) {
@@ -227,12 +231,12 @@ private slots:
         }
         // Every sale moved the feed once per line: a register pulling from the start of
         // the uploads sees each product changed.
-        const Reply changes = finished(send(network,
-                                            firstUrl + QStringLiteral("/pos/changes") + query +
-                                                QStringLiteral("&branchUuid=") + branch +
-                                                QStringLiteral("&cursor=") +
-                                                before.data.value(QStringLiteral("cursor")).toString(),
-                                            token, nullptr));
+        const Reply changes =
+            finished(send(network,
+                          firstUrl + QStringLiteral("/pos/changes") + query +
+                              QStringLiteral("&branchUuid=") + branch + QStringLiteral("&cursor=") +
+                              before.data.value(QStringLiteral("cursor")).toString(),
+                          token, nullptr));
         QCOMPARE(changes.data.value(QStringLiteral("products")).toArray().size(), productCount);
         dropPostgresDatabase(database);
     }

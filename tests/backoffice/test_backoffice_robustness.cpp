@@ -154,7 +154,8 @@ private slots:
         const Answer answer = office.upload(operations, office.signIn());
         QCOMPARE(answer.status, status);
         if (status == 413)
-            QVERIFY2(answer.message().contains(QStringLiteral("1000")), qPrintable(answer.message()));
+            QVERIFY2(answer.message().contains(QStringLiteral("1000")),
+                     qPrintable(answer.message()));
         else
             QCOMPARE(answer.results().size(), count);
     }
@@ -215,15 +216,18 @@ private slots:
         for (int client = 0; client < 10; ++client) {
             QNetworkRequest request(QUrl(office.server.baseUrl() + QStringLiteral("/auth/login")));
             request.setSslConfiguration(tls);
-            request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QByteArrayLiteral("application/json"));
             replies.append(network.post(request, body));
         }
         for (QNetworkReply* reply : replies) {
             if (!reply->isFinished())
                 QVERIFY(QSignalSpy(reply, &QNetworkReply::finished).wait(30000));
             QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 413);
-            const QString message =
-                QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("message")).toString();
+            const QString message = QJsonDocument::fromJson(reply->readAll())
+                                        .object()
+                                        .value(QStringLiteral("message"))
+                                        .toString();
             QVERIFY2(message.contains(QString::number(bodyLimit)), qPrintable(message));
             reply->deleteLater();
         }
@@ -235,7 +239,10 @@ private slots:
         BackOfficeServer server;
         QString error;
         QVERIFY2(server.start(ServerOptions::inProcess(path), &error), qPrintable(error));
-        QVERIFY(!server.createUser(QStringLiteral("a@example.dz"), QStringLiteral("pw"), QStringLiteral("A")).isEmpty());
+        QVERIFY(!server
+                     .createUser(QStringLiteral("a@example.dz"), QStringLiteral("pw"),
+                                 QStringLiteral("A"))
+                     .isEmpty());
         for (const QString& file : {path, path + QStringLiteral("-wal")}) {
             const QFile::Permissions permissions = QFileInfo(file).permissions();
             QVERIFY2(QFileInfo::exists(file), qPrintable(file));
@@ -261,15 +268,16 @@ private slots:
                     {{QStringLiteral("refreshToken"),
                       signedIn.data().value(QStringLiteral("refreshToken")).toString()}});
 
-        QTRY_VERIFY_WITH_TIMEOUT(log.all().contains(QStringLiteral("POST /api/v1/auth/refresh 200")),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log.all().contains(QStringLiteral("POST /api/v1/auth/refresh 200")), 10000);
         const QString all = log.all();
         QVERIFY2(all.contains(QStringLiteral("POST /api/v1/auth/login 401")), qPrintable(all));
         QVERIFY2(all.contains(QStringLiteral("GET /api/v1/pos/branches 200")), qPrintable(all));
-        QVERIFY2(all.contains(QStringLiteral("sign-in refused for ") + office.email), qPrintable(all));
-        for (const QString& secret : {wrongPassword, office.password, token,
-                                      signedIn.data().value(QStringLiteral("refreshToken")).toString(),
-                                      office.store})
+        QVERIFY2(all.contains(QStringLiteral("sign-in refused for ") + office.email),
+                 qPrintable(all));
+        for (const QString& secret :
+             {wrongPassword, office.password, token,
+              signedIn.data().value(QStringLiteral("refreshToken")).toString(), office.store})
             QVERIFY2(!all.contains(secret), qPrintable(secret));
     }
 
