@@ -28,11 +28,17 @@ std::optional<QByteArray> ApiRequest::bearerToken() const {
 }
 
 ApiAnswer ApiAnswer::data(const QJsonObject& payload, int status) {
-    return {status, {{QStringLiteral("data"), payload}}};
+    return {status, {{QStringLiteral("data"), payload}}, 0};
 }
 
 ApiAnswer ApiAnswer::refusal(int status, const QString& message) {
-    return {status, {{QStringLiteral("message"), message}}};
+    return {status, {{QStringLiteral("message"), message}}, 0};
+}
+
+ApiAnswer ApiAnswer::waitAndRetry(int seconds, const QString& message) {
+    ApiAnswer answer = refusal(429, message);
+    answer.retryAfterSeconds = seconds;
+    return answer;
 }
 
 ApiAnswer ApiAnswer::unreadableBody() {

@@ -16,6 +16,7 @@ struct ApiRequest {
     QUrlQuery query;
     QByteArray body;
     QByteArray authorization; // the Authorization header, empty when absent
+    QString clientAddress;
 
     QString queryValue(const QString& name) const;
     // The body when it is a JSON object.
@@ -27,9 +28,12 @@ struct ApiRequest {
 struct ApiAnswer {
     int status = 200;
     QJsonObject body;
+    int retryAfterSeconds = 0; // sent as Retry-After when above 0
 
     static ApiAnswer data(const QJsonObject& payload, int status = 200);
     static ApiAnswer refusal(int status, const QString& message);
+    // 429 with Retry-After.
+    static ApiAnswer waitAndRetry(int seconds, const QString& message);
     // 400 for a body that is not a JSON object.
     static ApiAnswer unreadableBody();
 };

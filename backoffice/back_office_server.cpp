@@ -23,14 +23,16 @@ bool BackOfficeServer::start(const ServerOptions& options, QString* error) {
         return failed(QStringLiteral("The back office is already started"));
     auto office = std::make_unique<BackOffice>(options);
     if (!office->database.open(options.databasePath, &problem))
-        return failed(QStringLiteral("Cannot open %1: %2").arg(options.databasePath, problem));
+        return failed(QStringLiteral("Cannot open the database: %1").arg(problem));
     std::optional<TlsSetup> tls;
     if (!options.plainHttp) {
         tls = prepareTls(options, &problem);
         if (!tls)
             return failed(problem);
     }
-    auto front = std::make_unique<HttpFront>(office->hooks, options.maxBodyBytes);
+    auto front = std::make_unique<HttpFront>(
+        office->hooks, office->log,
+        ConnectionLimits{options.maxBodyBytes, options.requestTimeoutMs, options.idleTimeoutMs});
     addAuthRoutes(*front, *office);
     addPosRoutes(*front, *office);
     if (options.testHooks)
@@ -43,6 +45,11 @@ bool BackOfficeServer::start(const ServerOptions& options, QString* error) {
     _office = std::move(office);
     _front = std::move(front);
     return true;
+}
+
+void BackOfficeServer::stop() {
+    _front.reset();
+    _office.reset();
 }
 
 quint16 BackOfficeServer::port() const {
@@ -130,7 +137,10 @@ void BackOfficeServer::setStock(const QString& branchUuid, const QString& produc
             return;
         variant = *known;
     }
+    Database::Transaction transaction(_office->database);
+    _office->feed.lockStore(found->storeId);
     _office->stock.set(found->storeId, *branch, found->id, variant, quantity);
+    transaction.commit();
 }
 
 qint64 BackOfficeServer::stock(const QString& branchUuid, const QString& productUuid,

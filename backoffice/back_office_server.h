@@ -24,6 +24,8 @@ public:
 
     // Opens or creates the database, prepares TLS unless plainHttp, and listens.
     bool start(const ServerOptions& options, QString* error);
+    // Stops listening, waits for the work in progress and closes the database.
+    void stop();
     quint16 port() const;
     // "http://127.0.0.1:PORT/api/v1" or "https://localhost:PORT/api/v1".
     QString baseUrl() const;

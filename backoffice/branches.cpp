@@ -21,32 +21,35 @@ Branches::Branches(const Database& database) : _database(database) {}
 
 QString Branches::create(qint64 storeId, const BranchDraft& draft) {
     Database::Transaction transaction(_database);
-    if (_database.integer(QStringLiteral("SELECT id FROM branches WHERE store_id = ? AND code = ?"),
-                          {storeId, draft.code}))
-        return {};
     const QString uuid = newUuid();
-    const qint64 branch =
-        _database.insert(QStringLiteral("INSERT INTO branches (uuid, store_id, name, code, address,"
-                                        " is_web_fulfillment) VALUES (?, ?, ?, ?, ?, ?)"),
-                         {uuid, storeId, draft.name, draft.code, textOrNull(draft.address),
-                          int(draft.webFulfillment)});
+    // The unique index on (store, folded code) decides, also between concurrent writers.
+    const std::optional<qint64> branch = _database.integer(
+        QStringLiteral("INSERT INTO branches (uuid, store_id, name, code, code_key, address,"
+                       " is_web_fulfillment) VALUES (?, ?, ?, ?, ?, ?, ?)"
+                       " ON CONFLICT (store_id, code_key) DO NOTHING RETURNING id"),
+        {uuid, storeId, draft.name, draft.code, draft.code.toCaseFolded(),
+         textOrNull(draft.address), int(draft.webFulfillment)});
+    if (!branch)
+        return {};
     _database.insert(
         QStringLiteral("INSERT INTO registers (uuid, branch_id, name) VALUES (?, ?, ?)"),
-        {newUuid(), branch, draft.registerName});
+        {newUuid(), *branch, draft.registerName});
     transaction.commit();
     return uuid;
 }
 
 QString Branches::createCashier(qint64 branchId, const QString& name) {
+    Database::Transaction transaction(_database);
     const QString uuid = newUuid();
     _database.insert(
         QStringLiteral("INSERT INTO cashiers (uuid, branch_id, name) VALUES (?, ?, ?)"),
         {uuid, branchId, name});
+    transaction.commit();
     return uuid;
 }
 
 QJsonObject Branches::record(qint64 branchId) const {
-    QSqlQuery row = _database.run(
+    Database::Rows row = _database.run(
         QStringLiteral("SELECT b.uuid, b.name, b.code, b.address, b.is_web_fulfillment, s.uuid"
                        " FROM branches b JOIN stores s ON s.id = b.store_id WHERE b.id = ?"),
         {branchId});
@@ -62,7 +65,7 @@ QJsonObject Branches::record(qint64 branchId) const {
 
 QJsonArray Branches::records(qint64 storeId) const {
     QJsonArray branches;
-    QSqlQuery row = _database.run(
+    Database::Rows row = _database.run(
         QStringLiteral("SELECT id FROM branches WHERE store_id = ? ORDER BY id"), {storeId});
     while (row.next())
         branches.append(record(row.value(0).toLongLong()));
@@ -70,7 +73,7 @@ QJsonArray Branches::records(qint64 storeId) const {
 }
 
 QJsonObject Branches::registerRecord(qint64 branchId) const {
-    QSqlQuery row = _database.run(
+    Database::Rows row = _database.run(
         QStringLiteral("SELECT r.uuid, r.name, b.uuid FROM registers r"
                        " JOIN branches b ON b.id = r.branch_id WHERE r.branch_id = ?"),
         {branchId});
@@ -83,7 +86,7 @@ QJsonObject Branches::registerRecord(qint64 branchId) const {
 
 QJsonArray Branches::cashierRecords(qint64 branchId) const {
     QJsonArray cashiers;
-    QSqlQuery row = _database.run(
+    Database::Rows row = _database.run(
         QStringLiteral("SELECT uuid, name FROM cashiers WHERE branch_id = ? ORDER BY id"),
         {branchId});
     while (row.next())
@@ -93,11 +96,15 @@ QJsonArray Branches::cashierRecords(qint64 branchId) const {
 }
 
 std::optional<qint64> Branches::branchId(const QString& branchUuid) const {
+    if (!isUuidText(branchUuid))
+        return std::nullopt;
     return _database.integer(QStringLiteral("SELECT id FROM branches WHERE uuid = ?"),
                              {branchUuid});
 }
 
 std::optional<qint64> Branches::branchInStore(qint64 storeId, const QString& branchUuid) const {
+    if (!isUuidText(branchUuid))
+        return std::nullopt;
     return _database.integer(
         QStringLiteral("SELECT id FROM branches WHERE uuid = ? AND store_id = ?"),
         {branchUuid, storeId});
@@ -105,12 +112,16 @@ std::optional<qint64> Branches::branchInStore(qint64 storeId, const QString& bra
 
 std::optional<qint64> Branches::registerInBranch(qint64 branchId,
                                                  const QString& registerUuid) const {
+    if (!isUuidText(registerUuid))
+        return std::nullopt;
     return _database.integer(
         QStringLiteral("SELECT id FROM registers WHERE uuid = ? AND branch_id = ?"),
         {registerUuid, branchId});
 }
 
 std::optional<qint64> Branches::cashierInBranch(qint64 branchId, const QString& cashierUuid) const {
+    if (!isUuidText(cashierUuid))
+        return std::nullopt;
     return _database.integer(
         QStringLiteral("SELECT id FROM cashiers WHERE uuid = ? AND branch_id = ?"),
         {cashierUuid, branchId});

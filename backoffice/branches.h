@@ -12,6 +12,11 @@ namespace kavenori::backoffice {
 
 class Database;
 
+// Limits of a branch's texts.
+constexpr qsizetype maxBranchNameLength = 120;
+constexpr qsizetype maxBranchCodeLength = 32;
+constexpr qsizetype maxBranchAddressLength = 300;
+
 struct BranchDraft {
     QString name;
     QString code;

@@ -6,11 +6,11 @@ namespace kavenori::backoffice {
 
 Verdict openCashSession(const OperationContext& operation, const OperationServices& services) {
     FieldReader payload(operation.payload);
-    const QString sessionUuid = payload.text(QStringLiteral("sessionUuid"));
+    const QString sessionUuid = payload.uuid(QStringLiteral("sessionUuid"));
     const qint64 openingCash = payload.integer(QStringLiteral("openingCash"), 0);
     if (!payload.ok())
         return Verdict::rejected(payload.problem());
-    QSqlQuery existing = services.database.run(
+    Database::Rows existing = services.database.run(
         QStringLiteral("SELECT closed_at FROM cash_sessions WHERE uuid = ?"), {sessionUuid});
     if (existing.next())
         return Verdict::rejected(
@@ -25,11 +25,11 @@ Verdict openCashSession(const OperationContext& operation, const OperationServic
 
 Verdict closeCashSession(const OperationContext& operation, const OperationServices& services) {
     FieldReader payload(operation.payload);
-    const QString sessionUuid = payload.text(QStringLiteral("sessionUuid"));
+    const QString sessionUuid = payload.uuid(QStringLiteral("sessionUuid"));
     const qint64 countedCash = payload.integer(QStringLiteral("countedCash"), 0);
     if (!payload.ok())
         return Verdict::rejected(payload.problem());
-    QSqlQuery session = services.database.run(
+    Database::Rows session = services.database.run(
         QStringLiteral("SELECT register_id, closed_at FROM cash_sessions WHERE uuid = ?"),
         {sessionUuid});
     if (!session.next())

@@ -31,6 +31,7 @@ QString Catalogue::create(qint64 storeId, const QJsonObject& fields) const {
         fields.value(QStringLiteral("productType"))
             .toString(variants.isEmpty() ? QStringLiteral("simple") : QStringLiteral("variable"));
     Database::Transaction transaction(_database);
+    _feed.lockStore(storeId);
     const QString uuid = newUuid();
     const qint64 product = _database.insert(
         QStringLiteral("INSERT INTO products (uuid, store_id, title_fr, title_ar, title_en, sku,"
@@ -60,6 +61,7 @@ bool Catalogue::setPrice(const QString& productUuid, qint64 price) const {
     const std::optional<ProductRef> product = find(productUuid);
     if (!product)
         return false;
+    _feed.lockStore(product->storeId);
     _database.change(QStringLiteral("UPDATE products SET price = ?, updated_at = ? WHERE id = ?"),
                      {price, timestampNow(), product->id});
     _feed.productChanged(product->storeId, product->id);
@@ -72,6 +74,7 @@ bool Catalogue::remove(const QString& productUuid) const {
     const std::optional<ProductRef> product = find(productUuid);
     if (!product)
         return false;
+    _feed.lockStore(product->storeId);
     _database.change(QStringLiteral("UPDATE products SET deleted = 1, updated_at = ? WHERE id = ?"),
                      {timestampNow(), product->id});
     _feed.productChanged(product->storeId, product->id);
@@ -80,7 +83,9 @@ bool Catalogue::remove(const QString& productUuid) const {
 }
 
 std::optional<ProductRef> Catalogue::find(const QString& productUuid) const {
-    QSqlQuery row = _database.run(
+    if (!isUuidText(productUuid))
+        return std::nullopt;
+    Database::Rows row = _database.run(
         QStringLiteral("SELECT id, store_id, product_type FROM products WHERE uuid = ?"),
         {productUuid});
     if (!row.next())
@@ -97,6 +102,8 @@ std::optional<ProductRef> Catalogue::findInStore(qint64 storeId, const QString& 
 }
 
 std::optional<qint64> Catalogue::variantOf(qint64 productId, const QString& variantUuid) const {
+    if (!isUuidText(variantUuid))
+        return std::nullopt;
     return _database.integer(
         QStringLiteral("SELECT id FROM variants WHERE uuid = ? AND product_id = ?"),
         {variantUuid, productId});

@@ -49,12 +49,13 @@ DemoSeed seedDemo(BackOffice& office, const QString& email, const QString& passw
 
 void seedProducts(BackOffice& office, qint64 storeId, int count) {
     Database::Transaction transaction(office.database);
+    office.feed.lockStore(storeId);
     const int first = int(
         office.database
             .integer(QStringLiteral("SELECT COUNT(*) FROM products WHERE store_id = ?"), {storeId})
             .value_or(0));
     QList<qint64> branches;
-    QSqlQuery branchRows = office.database.run(
+    Database::Rows branchRows = office.database.run(
         QStringLiteral("SELECT id FROM branches WHERE store_id = ? ORDER BY id"), {storeId});
     while (branchRows.next())
         branches.append(branchRows.value(0).toLongLong());
@@ -63,7 +64,7 @@ void seedProducts(BackOffice& office, qint64 storeId, int count) {
         const QString uuid = office.catalogue.create(storeId, generatedProduct(index));
         const qint64 product = office.catalogue.find(uuid)->id;
         QList<qint64> variants;
-        QSqlQuery variantRows = office.database.run(
+        Database::Rows variantRows = office.database.run(
             QStringLiteral("SELECT id FROM variants WHERE product_id = ? ORDER BY id"), {product});
         while (variantRows.next())
             variants.append(variantRows.value(0).toLongLong());

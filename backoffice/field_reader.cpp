@@ -1,16 +1,31 @@
 #include "backoffice/field_reader.h"
 
+#include "backoffice/amounts.h"
+#include "backoffice/display_text.h"
+#include "backoffice/identifiers.h"
+
+#include <QDate>
+#include <QTime>
+
 #include <cmath>
 
 namespace kavenori::backoffice {
 
 namespace {
 
-// Beyond this a double no longer holds every whole number exactly.
-constexpr double largestExactWhole = 9007199254740992.0;
+bool isAbsent(const QJsonValue& value) {
+    return value.isUndefined() || value.isNull() || value == QJsonValue(QString());
+}
 
-bool absent(const QJsonValue& value) {
-    return value.isUndefined() || value.isNull();
+// yyyy-MM-ddTHH:mm:ss.zzz, a real date and time of day.
+bool isRegisterTimestamp(const QString& text) {
+    if (text.size() != 23 || text[10] != u'T')
+        return false;
+    for (const qsizetype digit : {0, 1, 2, 3, 5, 6, 8, 9, 11, 12, 14, 15, 17, 18, 20, 21, 22})
+        if (text[digit] < u'0' || text[digit] > u'9')
+            return false;
+    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")).isValid() &&
+           QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss.zzz")).isValid();
 }
 
 // "a ou b", or "l'une de ces valeurs : a, b, c".
@@ -25,20 +40,55 @@ QString alternatives(const QStringList& choices) {
 FieldReader::FieldReader(const QJsonObject& object, const QString& where)
     : _object(object), _where(where) {}
 
-QString FieldReader::text(const QString& name) {
+bool FieldReader::absent(const QString& name) const {
+    return isAbsent(_object.value(name));
+}
+
+QString FieldReader::displayText(const QString& name, qsizetype maxLength) {
     const QJsonValue value = _object.value(name);
-    if (!value.isString() || value.toString().trimmed().isEmpty()) {
+    const QString text = value.toString().trimmed();
+    if (!value.isString() || text.isEmpty()) {
         fail(QStringLiteral("« %1 » doit être un texte non vide.").arg(name));
+        return {};
+    }
+    if (const std::optional<QString> problem = displayTextProblem(text, maxLength)) {
+        fail(QStringLiteral("« %1 » : %2").arg(name, *problem));
+        return {};
+    }
+    return text;
+}
+
+std::optional<QString> FieldReader::optionalDisplayText(const QString& name, qsizetype maxLength) {
+    const QJsonValue value = _object.value(name);
+    if (isAbsent(value) || (value.isString() && value.toString().trimmed().isEmpty()))
+        return std::nullopt;
+    return displayText(name, maxLength);
+}
+
+QString FieldReader::uuid(const QString& name) {
+    const QJsonValue value = _object.value(name);
+    if (!value.isString() || !isUuidText(value.toString())) {
+        fail(QStringLiteral("« %1 » doit être un identifiant UUID.").arg(name));
         return {};
     }
     return value.toString();
 }
 
-std::optional<QString> FieldReader::optionalText(const QString& name) {
-    const QJsonValue value = _object.value(name);
-    if (absent(value) || value == QJsonValue(QString()))
+std::optional<QString> FieldReader::optionalUuid(const QString& name) {
+    if (absent(name))
         return std::nullopt;
-    return text(name);
+    return uuid(name);
+}
+
+QString FieldReader::timestamp(const QString& name) {
+    const QJsonValue value = _object.value(name);
+    if (!value.isString() || !isRegisterTimestamp(value.toString())) {
+        fail(QStringLiteral("« %1 » doit être une date et heure locales de la forme"
+                            " 2024-05-01T09:05:03.007.")
+                 .arg(name));
+        return {};
+    }
+    return value.toString();
 }
 
 QString FieldReader::choice(const QString& name, const QStringList& choices) {
@@ -67,7 +117,8 @@ qint64 FieldReader::nonZeroInteger(const QString& name) {
 }
 
 qint64 FieldReader::integerOr(const QString& name, qint64 minimum, qint64 fallback) {
-    if (absent(_object.value(name)))
+    const QJsonValue value = _object.value(name);
+    if (value.isUndefined() || value.isNull())
         return fallback;
     return integer(name, minimum);
 }
@@ -98,8 +149,12 @@ void FieldReader::fail(const QString& message) {
 std::optional<qint64> FieldReader::wholeNumber(const QString& name) {
     const QJsonValue value = _object.value(name);
     const double number = value.toDouble();
-    if (!value.isDouble() || std::trunc(number) != number || std::abs(number) > largestExactWhole) {
+    if (!value.isDouble() || std::trunc(number) != number) {
         fail(QStringLiteral("« %1 » doit être un nombre entier.").arg(name));
+        return std::nullopt;
+    }
+    if (std::abs(number) > double(largestAmount)) {
+        fail(QStringLiteral("« %1 » est hors limites (%2 au plus).").arg(name).arg(largestAmount));
         return std::nullopt;
     }
     return value.toInteger();

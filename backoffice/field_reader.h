@@ -18,13 +18,20 @@ public:
     // `where` prefixes the messages, as in "Article 2 : ".
     explicit FieldReader(const QJsonObject& object, const QString& where = {});
 
-    // A non-empty text.
-    QString text(const QString& name);
-    // A non-empty text, or none when the member is absent, null or empty.
-    std::optional<QString> optionalText(const QString& name);
+    // A text a person reads, trimmed (see display_text.h), of at most maxLength characters.
+    QString displayText(const QString& name, qsizetype maxLength);
+    // The same, or none when the member is absent, null or blank.
+    std::optional<QString> optionalDisplayText(const QString& name, qsizetype maxLength);
+    // An identifier in UUID text form.
+    QString uuid(const QString& name);
+    // The same, or none when the member is absent, null or empty.
+    std::optional<QString> optionalUuid(const QString& name);
+    // A register's timestamp: local date and time with milliseconds and no zone, as in
+    // 2024-05-01T09:05:03.007.
+    QString timestamp(const QString& name);
     // One of `choices`.
     QString choice(const QString& name, const QStringList& choices);
-    // A whole number of at least `minimum`.
+    // A whole number of at least `minimum` (and within the amounts of amounts.h).
     qint64 integer(const QString& name, qint64 minimum);
     // A whole number other than zero.
     qint64 nonZeroInteger(const QString& name);
@@ -40,6 +47,7 @@ public:
 
 private:
     std::optional<qint64> wholeNumber(const QString& name);
+    bool absent(const QString& name) const;
 
     QJsonObject _object;
     QString _where;

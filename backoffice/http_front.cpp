@@ -1,15 +1,17 @@
 #include "backoffice/http_front.h"
 
-#include "backoffice/request_size_watch.h"
+#include "backoffice/server_log.h"
 #include "backoffice/test_hooks.h"
 
 #include <QJsonDocument>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
+#include <QtConcurrent>
 
-#include <memory>
+#include <algorithm>
 
 namespace kavenori::backoffice {
 
@@ -24,30 +26,94 @@ QByteArray headerValue(const QHttpServerRequest& request, const QByteArray& name
     return {};
 }
 
-void write(QHttpServerResponder& responder, const ApiAnswer& answer) {
-    responder.write(QJsonDocument(answer.body).toJson(QJsonDocument::Compact),
-                    {{"Content-Type", "application/json"}, {"Cache-Control", "no-store"}},
-                    static_cast<QHttpServerResponder::StatusCode>(answer.status));
+HttpFront::Reply encoded(const ApiAnswer& answer) {
+    return {answer.status, QJsonDocument(answer.body).toJson(QJsonDocument::Compact),
+            answer.retryAfterSeconds};
 }
 
-ApiAnswer simulatedFailure(int status) {
-    return ApiAnswer::refusal(status, QStringLiteral("Panne simulée (%1).").arg(status));
+HttpFront::Reply refusal(int status, const QString& message) {
+    return encoded(ApiAnswer::refusal(status, message));
+}
+
+HttpFront::Reply simulatedFailure(int status) {
+    return refusal(status, QStringLiteral("Panne simulée (%1).").arg(status));
+}
+
+void write(QHttpServerResponder& responder, const HttpFront::Reply& reply) {
+    const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
+    const QByteArray json = QByteArrayLiteral("application/json");
+    const QByteArray noStore = QByteArrayLiteral("no-store");
+    if (reply.retryAfterSeconds > 0)
+        responder.write(reply.body,
+                        {{"Content-Type", json},
+                         {"Cache-Control", noStore},
+                         {"Retry-After", QByteArray::number(reply.retryAfterSeconds)}},
+                        status);
+    else
+        responder.write(reply.body, {{"Content-Type", json}, {"Cache-Control", noStore}}, status);
+}
+
+QString methodName(QHttpServerRequest::Method method) {
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Post:
+        return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Put:
+        return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete:
+        return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Patch:
+        return QStringLiteral("PATCH");
+    case QHttpServerRequest::Method::Head:
+        return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options:
+        return QStringLiteral("OPTIONS");
+    default:
+        return QStringLiteral("OTHER");
+    }
 }
 
 } // namespace
 
-HttpFront::HttpFront(TestHooks& hooks, qint64 maxBodyBytes)
-    : _hooks(hooks), _maxBodyBytes(maxBodyBytes) {
-    _http.setMissingHandler([this](const QHttpServerRequest&, QHttpServerResponder&& responder) {
-        serveMissing(std::move(responder));
-    });
+HttpFront::HttpFront(TestHooks& hooks, const ServerLog& log, const ConnectionLimits& limits)
+    : _hooks(hooks), _log(log), _limits(limits) {
+    const int cores = std::max(2, QThread::idealThreadCount());
+    // Password checks use the processor flat out: they get half of it at most. Uploads
+    // write, and writes to one store go one at a time anyway.
+    const std::array<int, 3> threads{std::max(4, cores), std::max(1, cores / 2), 2};
+    const std::array<int, 3> queues{256, 64, 64};
+    for (size_t lane = 0; lane < _workers.size(); ++lane) {
+        _workers[lane].pool.setMaxThreadCount(threads[lane]);
+        // Threads and their database connections live as long as the server.
+        _workers[lane].pool.setExpiryTimeout(-1);
+        _workers[lane].capacity = queues[lane];
+    }
+    _http.setMissingHandler(
+        [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            const Exchange exchange{request.remoteAddress().toString(),
+                                    methodName(request.method()).toLatin1(),
+                                    request.url().path(),
+                                    {}};
+            auto pending = std::make_shared<Pending>(std::move(responder));
+            const std::optional<int> failure = _hooks.takeFailure();
+            send(pending,
+                 failure ? simulatedFailure(*failure)
+                         : refusal(404, QStringLiteral("Ressource introuvable.")),
+                 _hooks.delayMs(), exchange);
+        });
 }
 
-void HttpFront::add(Method method, const QString& path, Kind kind, Handler handler) {
+HttpFront::~HttpFront() {
+    for (Worker& worker : _workers)
+        worker.pool.waitForDone();
+}
+
+void HttpFront::add(Method method, const QString& path, Kind kind, Lane lane, Handler handler) {
     const bool newPath = !_paths.contains(path);
     PathRoutes& routes = _paths[path];
     routes.kind = kind;
-    routes.routes.append({method, std::move(handler)});
+    routes.routes.append({method, lane, std::move(handler)});
     if (newPath)
         _http.route(apiRoot + path, [this, path](const QHttpServerRequest& request,
                                                  QHttpServerResponder&& responder) {
@@ -57,7 +123,13 @@ void HttpFront::add(Method method, const QString& path, Kind kind, Handler handl
 
 bool HttpFront::listen(const QHostAddress& address, quint16 port,
                        const std::optional<QSslConfiguration>& tls, QString* error) {
-    QTcpServer* server = newWatchedServer(_maxBodyBytes, tls);
+    QTcpServer* server = newWatchedServer(
+        _limits,
+        [this](const QString& client, const QByteArray& method, const QByteArray& path,
+               int status) {
+            logAnswer({client, method, QString::fromUtf8(path), {}}, status);
+        },
+        tls);
     if (!server->listen(address, port)) {
         *error = server->errorString();
         delete server;
@@ -70,56 +142,95 @@ bool HttpFront::listen(const QHostAddress& address, quint16 port,
 
 void HttpFront::serve(const QString& path, const QHttpServerRequest& request,
                       QHttpServerResponder&& responder) {
+    Exchange exchange{request.remoteAddress().toString(),
+                      methodName(request.method()).toLatin1(),
+                      request.url().path(),
+                      {}};
+    exchange.clock.start();
+    auto pending = std::make_shared<Pending>(std::move(responder));
     const PathRoutes& routes = _paths[path];
     const bool hooked = routes.kind != Kind::TestHook;
     if (hooked)
         if (const std::optional<int> failure = _hooks.takeFailure())
-            return send(std::move(responder), simulatedFailure(*failure), _hooks.delayMs());
-    const ApiAnswer answer = run(routes, request);
-    if (routes.kind == Kind::DroppableAfterWork && answer.status == 200 && _hooks.takeDrop()) {
-        responder.socket()->abort();
+            return send(pending, simulatedFailure(*failure), _hooks.delayMs(), exchange);
+    const auto route =
+        std::find_if(routes.routes.begin(), routes.routes.end(),
+                     [&](const Route& candidate) { return candidate.method == request.method(); });
+    if (route == routes.routes.end())
+        return send(pending,
+                    refusal(405, QStringLiteral("Méthode non prise en charge pour cette adresse.")),
+                    hooked ? _hooks.delayMs() : 0, exchange);
+    const ApiRequest apiRequest{request.query(), request.body(),
+                                headerValue(request, QByteArrayLiteral("authorization")),
+                                exchange.client};
+    if (routes.kind == Kind::TestHook)
+        return send(pending, encoded(route->handler(apiRequest)), 0, exchange);
+    dispatch(*route, routes.kind, apiRequest, pending, exchange);
+}
+
+void HttpFront::dispatch(const Route& route, Kind kind, const ApiRequest& request,
+                         Responder responder, const Exchange& exchange) {
+    Worker& worker = _workers[size_t(route.lane)];
+    if (worker.taken.fetch_add(1) >= worker.capacity) {
+        --worker.taken;
+        Reply busy = refusal(503, QStringLiteral("Le serveur est occupé : réessayez dans un"
+                                                 " instant."));
+        busy.retryAfterSeconds = 1;
+        return send(responder, busy, 0, exchange);
+    }
+    const ServerLog& log = _log;
+    const Handler handler = route.handler;
+    QtConcurrent::run(&worker.pool, [handler, request, &worker, &log, path = exchange.path] {
+        Reply reply;
+        try {
+            reply = encoded(handler(request));
+        } catch (const std::exception& failure) {
+            log.write(QStringLiteral("%1 failed: %2").arg(path, QString::fromUtf8(failure.what())));
+            reply = refusal(500, QStringLiteral("Erreur interne du serveur."));
+        }
+        --worker.taken;
+        return reply;
+    }).then(&_http, [this, responder, kind, exchange](const Reply& reply) {
+        finish(responder, reply, kind, exchange);
+    });
+}
+
+void HttpFront::finish(const Responder& responder, const Reply& reply, Kind kind,
+                       const Exchange& exchange) {
+    if (kind == Kind::DroppableAfterWork && reply.status == 200 && _hooks.takeDrop()) {
+        if (responder->socket)
+            responder->socket->abort();
+        logAnswer(exchange, 0);
         return;
     }
-    send(std::move(responder), answer, hooked ? _hooks.delayMs() : 0);
+    send(responder, reply, _hooks.delayMs(), exchange);
 }
 
-void HttpFront::serveMissing(QHttpServerResponder&& responder) {
-    if (const std::optional<int> failure = _hooks.takeFailure())
-        return send(std::move(responder), simulatedFailure(*failure), _hooks.delayMs());
-    send(std::move(responder), ApiAnswer::refusal(404, QStringLiteral("Ressource introuvable.")),
-         _hooks.delayMs());
-}
-
-ApiAnswer HttpFront::run(const PathRoutes& routes, const QHttpServerRequest& request) const {
-    if (request.body().size() > _maxBodyBytes)
-        return ApiAnswer::refusal(413,
-                                  QStringLiteral("Le corps de la requête est trop volumineux."));
-    for (const Route& route : routes.routes) {
-        if (route.method != request.method())
-            continue;
-        try {
-            return route.handler(
-                ApiRequest{request.query(), request.body(),
-                           headerValue(request, QByteArrayLiteral("authorization"))});
-        } catch (const std::exception& failure) {
-            qWarning("%s failed: %s", qPrintable(request.url().path()), failure.what());
-            return ApiAnswer::refusal(500, QStringLiteral("Erreur interne du serveur."));
+void HttpFront::send(const Responder& responder, const Reply& reply, int delayMs,
+                     const Exchange& exchange) {
+    // The client may have gone while the work ran or the answer waited: its socket is
+    // then deleted, and nothing is written.
+    const auto deliver = [this, responder, reply, exchange] {
+        QTcpSocket* socket = responder->socket;
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+            logAnswer(exchange, 0);
+            return;
         }
-    }
-    return ApiAnswer::refusal(405,
-                              QStringLiteral("Méthode non prise en charge pour cette adresse."));
+        write(responder->responder, reply);
+        connectionAnswered(socket);
+        logAnswer(exchange, reply.status);
+    };
+    if (delayMs <= 0)
+        return deliver();
+    QTimer::singleShot(delayMs, &_http, deliver);
 }
 
-void HttpFront::send(QHttpServerResponder&& responder, const ApiAnswer& answer, int delayMs) {
-    if (delayMs <= 0)
-        return write(responder, answer);
-    // The socket may close or go away while the answer waits.
-    auto pending = std::make_shared<QHttpServerResponder>(std::move(responder));
-    QPointer<QTcpSocket> socket = pending->socket();
-    QTimer::singleShot(delayMs, &_http, [pending, socket, answer] {
-        if (socket && socket->state() == QAbstractSocket::ConnectedState)
-            write(*pending, answer);
-    });
+// Status 0: the connection went away before an answer.
+void HttpFront::logAnswer(const Exchange& exchange, int status) const {
+    _log.write(QStringLiteral("%1 %2 %3 %4 %5 ms")
+                   .arg(exchange.client, QString::fromLatin1(exchange.method), exchange.path)
+                   .arg(status)
+                   .arg(exchange.clock.isValid() ? exchange.clock.elapsed() : 0));
 }
 
 } // namespace kavenori::backoffice

@@ -5,6 +5,8 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -58,7 +60,10 @@ std::optional<Launch> parse(const QCoreApplication& app) {
         return QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(description));
     };
     parser.addOptions({
-        valued("db", "SQLite database file (created when missing).", "path"),
+        valued("db",
+               "SQLite database file (created when missing), or a PostgreSQL URI"
+               " postgresql://user@host:port/dbname (password from PGPASSWORD or ~/.pgpass).",
+               "path-or-uri"),
         valued("port", "Port to listen on; 0 picks a free one.", "n", "8443"),
         valued("data-dir", "Folder of the generated CA and certificate (default: the --db folder).",
                "path"),
@@ -97,7 +102,13 @@ std::optional<Launch> parse(const QCoreApplication& app) {
     options.passwordIterations = *iterations;
     options.dataFolder = parser.value(QStringLiteral("data-dir"));
     if (options.dataFolder.isEmpty())
-        options.dataFolder = QFileInfo(options.databasePath).absolutePath();
+        options.dataFolder = options.databasePath.startsWith(u"postgres")
+                                 ? QDir::currentPath()
+                                 : QFileInfo(options.databasePath).absolutePath();
+    // The access log and security events, on standard error.
+    options.log = [](const QString& line) {
+        complain(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) + u' ' + line);
+    };
     options.tlsCertificatePath = parser.value(QStringLiteral("tls-cert"));
     options.tlsKeyPath = parser.value(QStringLiteral("tls-key"));
     if (options.tlsCertificatePath.isEmpty() != options.tlsKeyPath.isEmpty()) {

@@ -1,15 +1,19 @@
 #include "backoffice/operations.h"
 
 #include "backoffice/branches.h"
+#include "backoffice/change_feed.h"
 #include "backoffice/database.h"
 #include "backoffice/field_reader.h"
 #include "backoffice/identifiers.h"
 #include "backoffice/operation_handlers.h"
 #include "backoffice/sale_records.h"
+#include "backoffice/server_log.h"
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 namespace kavenori::backoffice {
@@ -57,21 +61,42 @@ QJsonObject withSale(QJsonObject answer, const Database& database,
     return answer;
 }
 
-bool isIsoTimestamp(const QString& text) {
-    return QDateTime::fromString(text, Qt::ISODateWithMs).isValid();
+// Operations applied per transaction: few enough that other writers of the store get
+// their turn soon, enough that the commit's cost is shared.
+constexpr qsizetype operationsPerTransaction = 50;
+
+// A register whose clock is this far off is still believed (its sales must not be
+// lost), but the operation is marked. Local times are within a day of UTC.
+constexpr qint64 suspectClockSeconds = 2 * 24 * 3600;
+
+bool farFromNow(const QString& occurredAt) {
+    const QDateTime when(QDate::fromString(occurredAt.left(10), QStringLiteral("yyyy-MM-dd")),
+                         QTime::fromString(occurredAt.mid(11), QStringLiteral("HH:mm:ss.zzz")),
+                         Qt::UTC);
+    return std::abs(when.secsTo(QDateTime::currentDateTimeUtc())) > suspectClockSeconds;
 }
 
 } // namespace
 
 Operations::Operations(const Database& database, const Branches& branches,
-                       const Catalogue& catalogue, const StockBook& stock)
-    : _database(database), _branches(branches), _catalogue(catalogue), _stock(stock) {}
+                       const Catalogue& catalogue, const StockBook& stock, const ChangeFeed& feed,
+                       const ServerLog& log)
+    : _database(database), _branches(branches), _catalogue(catalogue), _stock(stock), _feed(feed),
+      _log(log) {}
 
-QJsonArray Operations::apply(qint64 storeId, const QString& storeUuid,
-                             const QJsonArray& operations) const {
+QJsonArray Operations::apply(const UploadScope& scope, const QJsonArray& operations) const {
     QJsonArray results;
-    for (const QJsonValue& operation : operations)
-        results.append(applyOne(storeId, storeUuid, operation));
+    for (qsizetype first = 0; first < operations.size(); first += operationsPerTransaction) {
+        const qsizetype end = std::min(first + operationsPerTransaction, operations.size());
+        QJsonArray done;
+        Database::Transaction transaction(_database);
+        _feed.lockStore(scope.membership.storeId);
+        for (qsizetype i = first; i < end; ++i)
+            done.append(applyOne(scope, operations[i]));
+        transaction.commit();
+        for (const QJsonValue& result : done)
+            results.append(result);
+    }
     return results;
 }
 
@@ -88,44 +113,52 @@ int Operations::recordedCount(const QString& operationUuid) const {
             .value_or(0));
 }
 
-QJsonObject Operations::applyOne(qint64 storeId, const QString& storeUuid,
-                                 const QJsonValue& value) const {
+// The answer to an operation accepted before (uuid as the register sent it, key in lower
+// case); none when it was not.
+std::optional<QJsonObject> Operations::earlierAnswer(qint64 storeId, const QString& key,
+                                                     const QString& uuid) const {
+    Database::Rows earlier = _database.run(
+        QStringLiteral("SELECT store_id, sale_id FROM accepted_operations WHERE uuid = ?"), {key});
+    if (!earlier.next())
+        return std::nullopt;
+    if (earlier.value(0).toLongLong() != storeId)
+        return rejected(uuid, QStringLiteral("Cet identifiant d'opération est déjà pris."));
+    const std::optional<qint64> saleId =
+        earlier.isNull(1) ? std::nullopt : std::optional(earlier.value(1).toLongLong());
+    return withSale(result(uuid, QStringLiteral("duplicate")), _database, saleId);
+}
+
+QJsonObject Operations::applyOne(const UploadScope& scope, const QJsonValue& value) const {
+    const qint64 storeId = scope.membership.storeId;
     const QJsonObject operation = value.toObject();
     const QJsonValue uuidValue = operation.value(QStringLiteral("uuid"));
-    if (!uuidValue.isString() || uuidValue.toString().trimmed().isEmpty())
-        return rejected(QJsonValue::Null,
-                        QStringLiteral("L'opération n'a pas d'identifiant « uuid » lisible."));
+    if (!uuidValue.isString() || !isUuidText(uuidValue.toString()))
+        return rejected(uuidValue.isString() ? uuidValue : QJsonValue(QJsonValue::Null),
+                        QStringLiteral("« uuid » doit être un identifiant UUID."));
     const QString uuid = uuidValue.toString();
-
-    Database::Transaction transaction(_database);
-    QSqlQuery earlier = _database.run(
-        QStringLiteral("SELECT store_id, sale_id FROM accepted_operations WHERE uuid = ?"), {uuid});
-    if (earlier.next()) {
-        if (earlier.value(0).toLongLong() != storeId)
-            return rejected(uuid, QStringLiteral("Cet identifiant d'opération est déjà pris."));
-        const std::optional<qint64> saleId =
-            earlier.isNull(1) ? std::nullopt : std::optional(earlier.value(1).toLongLong());
-        return withSale(result(uuid, QStringLiteral("duplicate")), _database, saleId);
-    }
+    const QString key = uuid.toLower();
+    if (std::optional<QJsonObject> earlier = earlierAnswer(storeId, key, uuid))
+        return *earlier;
 
     FieldReader envelope(operation);
     const QString type = envelope.choice(QStringLiteral("type"), typeNames());
     // An operation recorded while the register knew no store is filed by the request.
     const QString operationStore =
-        envelope.optionalText(QStringLiteral("storeUuid")).value_or(storeUuid);
-    const QString branchUuid = envelope.text(QStringLiteral("branchUuid"));
-    const QString registerUuid = envelope.text(QStringLiteral("registerUuid"));
-    const std::optional<QString> cashierUuid = envelope.optionalText(QStringLiteral("cashierUuid"));
-    const QString occurredAt = envelope.text(QStringLiteral("occurredAt"));
+        envelope.optionalUuid(QStringLiteral("storeUuid")).value_or(scope.storeUuid);
+    const QString branchUuid = envelope.uuid(QStringLiteral("branchUuid"));
+    const QString registerUuid = envelope.uuid(QStringLiteral("registerUuid"));
+    const std::optional<QString> cashierUuid = envelope.optionalUuid(QStringLiteral("cashierUuid"));
+    const QString occurredAt = envelope.timestamp(QStringLiteral("occurredAt"));
     const QJsonObject payload = envelope.object(QStringLiteral("payload"));
-    if (envelope.ok() && operationStore != storeUuid)
+    if (envelope.ok() && operationStore.compare(scope.storeUuid, Qt::CaseInsensitive) != 0)
         envelope.fail(QStringLiteral("L'opération concerne une autre boutique que la requête."));
-    if (envelope.ok() && !isIsoTimestamp(occurredAt))
-        envelope.fail(QStringLiteral("« occurredAt » doit être une date ISO 8601."));
     if (!envelope.ok())
         return rejected(uuid, envelope.problem());
+    if (type == u"stock_adjustment" && !mayAdjustStock(scope.membership))
+        return rejected(uuid, QStringLiteral("Votre rôle dans cette boutique ne permet pas"
+                                             " d'ajuster le stock."));
 
-    OperationContext context{storeId, uuid, 0, 0, std::nullopt, occurredAt, payload};
+    OperationContext context{storeId, key, 0, 0, std::nullopt, occurredAt, payload};
     const std::optional<qint64> branch = _branches.branchInStore(storeId, branchUuid);
     if (!branch)
         return rejected(uuid, QStringLiteral("Agence inconnue dans cette boutique."));
@@ -140,18 +173,35 @@ QJsonObject Operations::applyOne(qint64 storeId, const QString& storeUuid,
             return rejected(uuid, QStringLiteral("Caissier inconnu dans cette agence."));
     }
 
+    // Rolled back, with everything below, unless the operation is accepted.
+    Database::Savepoint savepoint(_database);
+    const bool suspectClock = farFromNow(occurredAt);
+    const int claimed = _database.change(
+        QStringLiteral("INSERT INTO accepted_operations (uuid, store_id, type, accepted_at,"
+                       " occurred_at, clock_suspect) VALUES (?, ?, ?, ?, ?, ?)"
+                       " ON CONFLICT (uuid) DO NOTHING"),
+        {key, storeId, type, timestampNow(), occurredAt, int(suspectClock)});
+    if (claimed == 0) {
+        // Another back office took it meanwhile, and has committed it.
+        savepoint.release();
+        return earlierAnswer(storeId, key, uuid)
+            .value_or(rejected(uuid, QStringLiteral("Cet identifiant d'opération est déjà pris.")));
+    }
     const Verdict verdict =
         handlerFor(type)(context, OperationServices{_database, _catalogue, _stock});
     if (!verdict.rejection.isEmpty())
         return rejected(uuid, verdict.rejection);
-    _database.insert(
-        QStringLiteral("INSERT INTO accepted_operations (uuid, store_id, type, sale_id,"
-                       " accepted_at) VALUES (?, ?, ?, ?, ?)"),
-        {uuid, storeId, type, verdict.saleId ? QVariant(*verdict.saleId) : QVariant(),
-         timestampNow()});
+    if (verdict.saleId)
+        _database.change(
+            QStringLiteral("UPDATE accepted_operations SET sale_id = ? WHERE uuid = ?"),
+            {*verdict.saleId, key});
     QJsonObject answer =
         withSale(result(uuid, QStringLiteral("accepted")), _database, verdict.saleId);
-    transaction.commit();
+    savepoint.release();
+    if (suspectClock)
+        _log.write(QStringLiteral("operation %1 kept with occurredAt %2, far from the server's"
+                                  " clock")
+                       .arg(uuid, occurredAt));
     return answer;
 }
 

@@ -13,6 +13,7 @@ struct StoreScope {
     qint64 userId = 0;
     qint64 storeId = 0;
     QString storeUuid;
+    Membership membership;
 };
 
 using StoreWork = std::function<ApiAnswer(const StoreScope&)>;
@@ -30,10 +31,10 @@ ApiAnswer inStore(const BackOffice& office, const ApiRequest& request, const Sto
     const QString storeUuid = request.queryValue(QStringLiteral("storeUuid"));
     if (storeUuid.isEmpty())
         return ApiAnswer::refusal(400, QStringLiteral("Paramètre « storeUuid » manquant."));
-    const std::optional<qint64> store = office.accounts.memberStore(*user, storeUuid);
-    if (!store)
+    const std::optional<Membership> membership = office.accounts.membership(*user, storeUuid);
+    if (!membership)
         return ApiAnswer::refusal(403, QStringLiteral("Vous n'avez pas accès à cette boutique."));
-    return work({*user, *store, storeUuid});
+    return work({*user, membership->storeId, storeUuid, *membership});
 }
 
 // inStore, and the branchUuid parameter names a branch of that store.
@@ -56,18 +57,23 @@ ApiAnswer listBranches(const BackOffice& office, const StoreScope& scope) {
 }
 
 ApiAnswer createBranch(BackOffice& office, const StoreScope& scope, const ApiRequest& request) {
+    if (!mayManageStore(scope.membership))
+        return ApiAnswer::refusal(403, QStringLiteral("Votre rôle dans cette boutique ne permet"
+                                                      " pas de créer une agence."));
     const std::optional<QJsonObject> body = request.jsonObject();
     if (!body)
         return ApiAnswer::unreadableBody();
     FieldReader fields(*body);
     BranchDraft draft;
-    draft.name = fields.text(QStringLiteral("name")).trimmed();
-    draft.code = fields.text(QStringLiteral("code")).trimmed();
+    draft.name = fields.displayText(QStringLiteral("name"), maxBranchNameLength);
+    draft.code = fields.displayText(QStringLiteral("code"), maxBranchCodeLength);
     const QJsonValue address = body->value(QStringLiteral("address"));
-    if (address.isString())
-        draft.address = address.toString().trimmed();
-    else if (!address.isUndefined() && !address.isNull())
+    if (!address.isString() && !address.isUndefined() && !address.isNull())
         fields.fail(QStringLiteral("« address » doit être un texte."));
+    else
+        draft.address =
+            fields.optionalDisplayText(QStringLiteral("address"), maxBranchAddressLength)
+                .value_or(QString());
     if (!fields.ok())
         return ApiAnswer::refusal(422, fields.problem());
     const QString uuid = office.branches.create(scope.storeId, draft);
@@ -80,7 +86,8 @@ ApiAnswer createBranch(BackOffice& office, const StoreScope& scope, const ApiReq
 }
 
 ApiAnswer bootstrap(const BackOffice& office, qint64 storeId, qint64 branchId) {
-    const QString cursor = ChangeFeed::cursorText(office.feed.position());
+    // Read before the products: a change made meanwhile comes again with the next pull.
+    const QString cursor = ChangeFeed::cursorText(office.feed.position(storeId));
     return ApiAnswer::data({{QStringLiteral("products"), office.records.current(storeId, branchId)},
                             {QStringLiteral("branch"), office.branches.record(branchId)},
                             {QStringLiteral("register"), office.branches.registerRecord(branchId)},
@@ -92,10 +99,10 @@ ApiAnswer changes(const BackOffice& office, const ApiRequest& request, qint64 st
                   qint64 branchId) {
     const QString cursor = request.queryValue(QStringLiteral("cursor"));
     const std::optional<qint64> after =
-        cursor.isEmpty() ? std::optional<qint64>(0) : office.feed.cursorPosition(cursor);
+        cursor.isEmpty() ? std::optional<qint64>(0) : office.feed.cursorPosition(storeId, cursor);
     if (!after)
         return ApiAnswer::refusal(400, QStringLiteral("Curseur invalide."));
-    const qint64 upTo = office.feed.position();
+    const qint64 upTo = office.feed.position(storeId);
     const ProductChanges changed = office.records.changed(storeId, branchId, *after, upTo);
     return ApiAnswer::data({{QStringLiteral("products"), changed.products},
                             {QStringLiteral("deletedProductUuids"), changed.deletedProductUuids},
@@ -110,9 +117,14 @@ ApiAnswer uploadOperations(const BackOffice& office, const StoreScope& scope,
     const QJsonValue operations = body->value(QStringLiteral("operations"));
     if (!operations.isArray())
         return ApiAnswer::refusal(400, QStringLiteral("« operations » doit être une liste."));
+    const int limit = office.options.maxOperationsPerRequest;
+    if (operations.toArray().size() > limit)
+        return ApiAnswer::refusal(413, QStringLiteral("Au plus %1 opérations par envoi : envoyez"
+                                                      " les suivantes dans un autre envoi.")
+                                           .arg(limit));
     return ApiAnswer::data(
         {{QStringLiteral("results"),
-          office.operations.apply(scope.storeId, scope.storeUuid, operations.toArray())}});
+          office.operations.apply({scope.membership, scope.storeUuid}, operations.toArray())}});
 }
 
 } // namespace
@@ -120,32 +132,33 @@ ApiAnswer uploadOperations(const BackOffice& office, const StoreScope& scope,
 void addPosRoutes(HttpFront& front, BackOffice& office) {
     using Method = HttpFront::Method;
     using Kind = HttpFront::Kind;
-    front.add(Method::Get, QStringLiteral("/pos/branches"), Kind::Api,
+    using Lane = HttpFront::Lane;
+    front.add(Method::Get, QStringLiteral("/pos/branches"), Kind::Api, Lane::Requests,
               [&office](const ApiRequest& request) {
                   return inStore(office, request, [&](const StoreScope& scope) {
                       return listBranches(office, scope);
                   });
               });
-    front.add(Method::Post, QStringLiteral("/pos/branches"), Kind::Api,
+    front.add(Method::Post, QStringLiteral("/pos/branches"), Kind::Api, Lane::Requests,
               [&office](const ApiRequest& request) {
                   return inStore(office, request, [&](const StoreScope& scope) {
                       return createBranch(office, scope, request);
                   });
               });
-    front.add(Method::Get, QStringLiteral("/pos/bootstrap"), Kind::Api,
+    front.add(Method::Get, QStringLiteral("/pos/bootstrap"), Kind::Api, Lane::Requests,
               [&office](const ApiRequest& request) {
                   return inBranch(office, request, [&](const StoreScope& scope, qint64 branch) {
                       return bootstrap(office, scope.storeId, branch);
                   });
               });
-    front.add(Method::Get, QStringLiteral("/pos/changes"), Kind::Api,
+    front.add(Method::Get, QStringLiteral("/pos/changes"), Kind::Api, Lane::Requests,
               [&office](const ApiRequest& request) {
                   return inBranch(office, request, [&](const StoreScope& scope, qint64 branch) {
                       return changes(office, request, scope.storeId, branch);
                   });
               });
     front.add(Method::Post, QStringLiteral("/pos/operations"), Kind::DroppableAfterWork,
-              [&office](const ApiRequest& request) {
+              Lane::Uploads, [&office](const ApiRequest& request) {
                   return inStore(office, request, [&](const StoreScope& scope) {
                       return uploadOperations(office, scope, request);
                   });

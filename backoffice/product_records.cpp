@@ -1,5 +1,6 @@
 #include "backoffice/product_records.h"
 
+#include "backoffice/amounts.h"
 #include "backoffice/database.h"
 #include "backoffice/stock_book.h"
 
@@ -45,20 +46,21 @@ ProductChanges ProductRecords::read(const QString& selection, const QVariantList
     const QString picked = QStringLiteral("(%1) picked").arg(selection);
 
     StockAtBranch stock;
-    QSqlQuery stockRows = _database.run(
+    Database::Rows stockRows = _database.run(
         QStringLiteral("SELECT st.product_id, st.variant_id, st.quantity FROM %1"
                        " JOIN stock st ON st.product_id = picked.product_id AND st.branch_id = ?")
             .arg(picked),
         values + QVariantList{branchId});
     while (stockRows.next()) {
         const qint64 quantity = stockRows.value(2).toLongLong();
-        stock.byProduct[stockRows.value(0).toLongLong()] += quantity;
+        qint64& productTotal = stock.byProduct[stockRows.value(0).toLongLong()];
+        productTotal = cappedSum(productTotal, quantity);
         if (const qint64 variant = stockRows.value(1).toLongLong(); variant != noVariant)
             stock.byVariant[variant] = quantity;
     }
 
     QHash<qint64, QJsonArray> variants;
-    QSqlQuery variantRows = _database.run(
+    Database::Rows variantRows = _database.run(
         QStringLiteral("SELECT v.product_id, v.id, v.uuid, v.sku, v.barcode, v.size, v.color,"
                        " v.price FROM %1 JOIN variants v ON v.product_id = picked.product_id"
                        " ORDER BY v.id")
@@ -78,7 +80,7 @@ ProductChanges ProductRecords::read(const QString& selection, const QVariantList
     }
 
     ProductChanges result;
-    QSqlQuery productRows = _database.run(
+    Database::Rows productRows = _database.run(
         QStringLiteral("SELECT p.id, p.uuid, p.title_fr, p.title_ar, p.title_en, p.sku, p.barcode,"
                        " p.price, p.product_type, p.updated_at, p.deleted FROM %1"
                        " JOIN products p ON p.id = picked.product_id ORDER BY picked.position")

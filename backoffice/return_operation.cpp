@@ -8,7 +8,7 @@ namespace kavenori::backoffice {
 
 Verdict applyReturn(const OperationContext& operation, const OperationServices& services) {
     FieldReader payload(operation.payload);
-    const QString saleUuid = payload.text(QStringLiteral("saleUuid"));
+    const QString saleUuid = payload.uuid(QStringLiteral("saleUuid"));
     const QString refundMethod = payload.choice(
         QStringLiteral("refundMethod"), {QStringLiteral("CASH"), QStringLiteral("BANK_CARD")});
     const QJsonArray items = payload.array(QStringLiteral("items"));
@@ -19,7 +19,7 @@ Verdict applyReturn(const OperationContext& operation, const OperationServices& 
     if (!payload.ok())
         return Verdict::rejected(payload.problem());
     FieldReader item(items.first().toObject());
-    const QString saleItemUuid = item.text(QStringLiteral("saleItemUuid"));
+    const QString saleItemUuid = item.uuid(QStringLiteral("saleItemUuid"));
     const qint64 quantity = item.integer(QStringLiteral("quantity"), 1);
     if (!item.ok())
         return Verdict::rejected(item.problem());
@@ -30,7 +30,7 @@ Verdict applyReturn(const OperationContext& operation, const OperationServices& 
                          {saleUuid, operation.storeId});
     if (!sale)
         return Verdict::rejected(QStringLiteral("Vente introuvable dans cette boutique."));
-    QSqlQuery sold =
+    Database::Rows sold =
         database.run(QStringLiteral("SELECT id, product_id, variant_id, quantity FROM sale_items"
                                     " WHERE uuid = ? AND sale_id = ?"),
                      {saleItemUuid, *sale});
@@ -59,8 +59,9 @@ Verdict applyReturn(const OperationContext& operation, const OperationServices& 
                        " VALUES (?, ?, ?, ?, ?, ?, ?)"),
         {operation.uuid, saleItem, quantity, refundMethod, operation.branchId, operation.registerId,
          operation.occurredAt});
-    services.stock.add(operation.storeId, operation.branchId, stockItem.productId,
-                       stockItem.variantId, quantity);
+    if (!services.stock.add(operation.storeId, operation.branchId, stockItem.productId,
+                            stockItem.variantId, quantity))
+        return Verdict::rejected(QStringLiteral("Le stock sortirait des limites."));
     return Verdict::accepted();
 }
 

@@ -1,3 +1,4 @@
+#include "backoffice/amounts.h"
 #include "backoffice/database.h"
 #include "backoffice/field_reader.h"
 #include "backoffice/identifiers.h"
@@ -25,7 +26,7 @@ struct Payment {
 };
 
 QString outOfRange() {
-    return QStringLiteral("Montant hors limites.");
+    return QStringLiteral("Montant hors limites (%1 DA au plus).").arg(largestAmount);
 }
 
 // The lines, with their sum in *subtotal; none with the reason in *problem.
@@ -39,9 +40,9 @@ std::optional<QList<SaleLine>> readLines(const QJsonArray& items, const Operatio
         if (!items[i].isObject())
             item.fail(QStringLiteral("chaque article doit être un objet."));
         SaleLine line;
-        line.lineUuid = item.text(QStringLiteral("lineUuid"));
-        const QString productUuid = item.text(QStringLiteral("productUuid"));
-        const std::optional<QString> variantUuid = item.optionalText(QStringLiteral("variantUuid"));
+        line.lineUuid = item.uuid(QStringLiteral("lineUuid"));
+        const QString productUuid = item.uuid(QStringLiteral("productUuid"));
+        const std::optional<QString> variantUuid = item.optionalUuid(QStringLiteral("variantUuid"));
         line.quantity = item.integer(QStringLiteral("quantity"), 1);
         line.unitPrice = item.integer(QStringLiteral("unitPrice"), 0);
         if (!item.ok()) {
@@ -56,12 +57,13 @@ std::optional<QList<SaleLine>> readLines(const QJsonArray& items, const Operatio
             return std::nullopt;
         }
         line.item = *stockItem;
-        qint64 lineTotal = 0;
-        if (__builtin_mul_overflow(line.quantity, line.unitPrice, &lineTotal) ||
-            __builtin_add_overflow(*subtotal, lineTotal, subtotal)) {
+        const std::optional<qint64> lineTotal = checkedProduct(line.quantity, line.unitPrice);
+        const std::optional<qint64> sum = lineTotal ? checkedSum(*subtotal, *lineTotal) : lineTotal;
+        if (!sum) {
             *problem = outOfRange();
             return std::nullopt;
         }
+        *subtotal = *sum;
         lines.append(line);
     }
     return lines;
@@ -82,22 +84,23 @@ std::optional<QList<Payment>> readPayments(const QJsonArray& values, qint64* pai
             *problem = payment.problem();
             return std::nullopt;
         }
-        if (__builtin_add_overflow(*paid, amount, paid)) {
+        const std::optional<qint64> sum = checkedSum(*paid, amount);
+        if (!sum) {
             *problem = outOfRange();
             return std::nullopt;
         }
+        *paid = *sum;
         payments.append({method, amount});
     }
     return payments;
 }
 
 QString nextSaleNumber(const Database& database, qint64 storeId) {
-    database.change(
-        QStringLiteral("UPDATE stores SET last_sale_number = last_sale_number + 1 WHERE id = ?"),
-        {storeId});
     const qint64 number =
         database
-            .integer(QStringLiteral("SELECT last_sale_number FROM stores WHERE id = ?"), {storeId})
+            .integer(QStringLiteral("UPDATE stores SET last_sale_number = last_sale_number + 1"
+                                    " WHERE id = ? RETURNING last_sale_number"),
+                     {storeId})
             .value_or(0);
     return QStringLiteral("V-%1").arg(number, 6, 10, QLatin1Char('0'));
 }
@@ -142,11 +145,15 @@ Verdict applySale(const OperationContext& operation, const OperationServices& se
 
     const Database& database = services.database;
     bool stockConflict = false;
-    for (const SaleLine& line : *lines) {
-        const qint64 left =
+    for (qsizetype i = 0; i < lines->size(); ++i) {
+        const SaleLine& line = lines->at(i);
+        const std::optional<qint64> left =
             services.stock.add(operation.storeId, operation.branchId, line.item.productId,
                                line.item.variantId, -line.quantity);
-        stockConflict = stockConflict || left < 0;
+        if (!left)
+            return Verdict::rejected(
+                QStringLiteral("Article %1 : le stock sortirait des limites.").arg(i + 1));
+        stockConflict = stockConflict || *left < 0;
     }
     const qint64 sale = database.insert(
         QStringLiteral("INSERT INTO sales (uuid, store_id, branch_id, register_id, cashier_id,"

@@ -7,7 +7,7 @@
 namespace kavenori::backoffice {
 
 QJsonObject saleRecord(const Database& database, qint64 saleId) {
-    QSqlQuery sale = database.run(
+    Database::Rows sale = database.run(
         QStringLiteral("SELECT s.uuid, s.sale_number, s.total_amount, s.stock_conflict, b.uuid,"
                        " r.uuid, s.occurred_at FROM sales s JOIN branches b ON b.id = s.branch_id"
                        " JOIN registers r ON r.id = s.register_id WHERE s.id = ?"),
@@ -15,7 +15,7 @@ QJsonObject saleRecord(const Database& database, qint64 saleId) {
     if (!sale.next())
         return {};
     QJsonArray items;
-    QSqlQuery item = database.run(
+    Database::Rows item = database.run(
         QStringLiteral("SELECT i.uuid, p.uuid, v.uuid, i.quantity, i.unit_price FROM sale_items i"
                        " JOIN products p ON p.id = i.product_id"
                        " LEFT JOIN variants v ON v.id = i.variant_id"

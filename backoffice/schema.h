@@ -4,7 +4,8 @@ namespace kavenori::backoffice {
 
 class Database;
 
-// Creates the tables and indexes that do not exist yet.
+// Creates the tables of a new database, or checks that an existing one has the layout
+// this back office reads; throws DatabaseError otherwise.
 void createSchema(const Database& database);
 
 } // namespace kavenori::backoffice

@@ -3,10 +3,14 @@
 #include <QHostAddress>
 #include <QString>
 
+#include <functional>
+
 namespace kavenori::backoffice {
 
 struct ServerOptions {
-    QString databasePath; // SQLite file; ":memory:" for a database that lives with the server
+    // A SQLite file, ":memory:" for a database that lives with the server, or a
+    // PostgreSQL URI (see database_location.h).
+    QString databasePath;
     QHostAddress address = QHostAddress::LocalHost;
     quint16 port = 0;       // 0 picks a free port
     bool plainHttp = false; // only for tests (flag --insecure-http)
@@ -17,8 +21,29 @@ struct ServerOptions {
     bool testHooks = false; // flag --test-hooks
     int accessTokenSeconds = 900;
     int refreshTokenSeconds = 30 * 24 * 3600;
+    // A refresh token presented again this soon after its exchange (a register whose
+    // renewal answer was lost) gets a new pair; later, it ends its whole session.
+    int refreshReuseGraceSeconds = 60;
     int passwordIterations = 120000;
+
+    // The work one request may ask for.
     qint64 maxBodyBytes = 8 * 1024 * 1024; // larger request bodies are answered 413
+    int maxOperationsPerRequest = 1000;    // more operations in one upload are answered 413
+    // A client has this long from the first byte of a request to its last (else 408), and
+    // an idle connection is closed after idleTimeoutMs.
+    int requestTimeoutMs = 60 * 1000;
+    int idleTimeoutMs = 120 * 1000;
+
+    // Refused sign-ins: an account may fail this many times in a row, a client address
+    // this many times, before each further failure makes it wait (1 s, then twice as long
+    // each time, up to signInLockSeconds). Failures are forgotten after an hour without one.
+    int accountFailuresAllowed = 5;
+    int addressFailuresAllowed = 20;
+    int signInLockSeconds = 15 * 60;
+
+    // Receives the access log and the security events, one line at a time, from any
+    // thread; nothing is logged when empty. Lines never carry a token or a password.
+    std::function<void(const QString& line)> log;
 
     // For a back office inside a test, a benchmark or a tool: plain HTTP on
     // 127.0.0.1, a free port, cheap password hashing.

@@ -1,8 +1,12 @@
 #pragma once
 
 // Sign-in sessions. Tokens are opaque random values handed out once; the database
-// keeps only their SHA-256. A refresh token is good for one refresh: it rotates.
-// Logging out revokes the session, with every access token granted in it.
+// keeps only their SHA-256. A refresh token is exchanged once for a new pair: it
+// rotates. Presented again within the grace period after its exchange (a register
+// whose answer was lost), it gets a new pair and the pair it got the first time stops
+// working; presented again later, or once its successor was itself used, it is taken
+// for a stolen copy and ends the whole session. Logging out with any refresh token of a
+// session ends that session.
 
 #include <QByteArray>
 
@@ -17,26 +21,35 @@ struct TokenPair {
     QByteArray refreshToken;
 };
 
+struct Refreshed {
+    std::optional<TokenPair> tokens; // none: refused
+    bool sessionEnded = false;       // the token was replayed: its session is over
+};
+
+struct SessionRules {
+    int accessTokenSeconds = 900;
+    int refreshTokenSeconds = 30 * 24 * 3600;
+    int reuseGraceSeconds = 60;
+};
+
 class Sessions {
 public:
-    Sessions(const Database& database, int accessTokenSeconds, int refreshTokenSeconds);
+    Sessions(const Database& database, const SessionRules& rules);
 
     TokenPair open(qint64 userId);
-    // A new pair for a current refresh token, which is spent; none when it is unknown,
-    // spent, expired or its session is revoked.
-    std::optional<TokenPair> refresh(const QByteArray& refreshToken);
-    // Revokes the session of a current refresh token; anything else is ignored.
+    Refreshed refresh(const QByteArray& refreshToken);
+    // Ends the session of a refresh token of it; an unknown token is ignored.
     void close(const QByteArray& refreshToken);
     // The user of a current access token.
     std::optional<qint64> userOf(const QByteArray& accessToken) const;
     void expireAccessTokens();
 
 private:
-    TokenPair grant(qint64 sessionId);
+    TokenPair grant(qint64 sessionId, const QByteArray& predecessor);
+    void end(qint64 sessionId);
 
     const Database& _database;
-    int _accessTokenSeconds;
-    int _refreshTokenSeconds;
+    SessionRules _rules;
 };
 
 } // namespace kavenori::backoffice

@@ -1,3 +1,4 @@
+#include "backoffice/amounts.h"
 #include "backoffice/database.h"
 #include "backoffice/field_reader.h"
 #include "backoffice/operation_handlers.h"
@@ -6,8 +7,8 @@ namespace kavenori::backoffice {
 
 Verdict applyStockAdjustment(const OperationContext& operation, const OperationServices& services) {
     FieldReader payload(operation.payload);
-    const QString productUuid = payload.text(QStringLiteral("productUuid"));
-    const std::optional<QString> variantUuid = payload.optionalText(QStringLiteral("variantUuid"));
+    const QString productUuid = payload.uuid(QStringLiteral("productUuid"));
+    const std::optional<QString> variantUuid = payload.optionalUuid(QStringLiteral("variantUuid"));
     const qint64 delta = payload.nonZeroInteger(QStringLiteral("delta"));
     if (!payload.ok())
         return Verdict::rejected(payload.problem());
@@ -23,8 +24,11 @@ Verdict applyStockAdjustment(const OperationContext& operation, const OperationS
         {operation.uuid, operation.branchId, operation.registerId, item->productId,
          item->variantId == noVariant ? QVariant() : QVariant(item->variantId), delta,
          operation.occurredAt});
-    services.stock.add(operation.storeId, operation.branchId, item->productId, item->variantId,
-                       delta);
+    if (!services.stock.add(operation.storeId, operation.branchId, item->productId, item->variantId,
+                            delta))
+        return Verdict::rejected(
+            QStringLiteral("Le stock sortirait des limites (%1 au plus dans un sens ou l'autre).")
+                .arg(largestAmount));
     return Verdict::accepted();
 }
 

@@ -35,8 +35,9 @@ ApiAnswer withBody(const ApiRequest& request, const HookWork& work) {
 void addTestHookRoutes(HttpFront& front, BackOffice& office) {
     using Method = HttpFront::Method;
     using Kind = HttpFront::Kind;
+    constexpr HttpFront::Lane lane = HttpFront::Lane::Requests; // unused: hooks run at once
     TestHooks& hooks = office.hooks;
-    front.add(Method::Post, QStringLiteral("/test/fail-next"), Kind::TestHook,
+    front.add(Method::Post, QStringLiteral("/test/fail-next"), Kind::TestHook, lane,
               [&hooks](const ApiRequest& request) {
                   return withBody(request, [&](FieldReader& fields) {
                       const qint64 count = fields.integer(QStringLiteral("count"), 0);
@@ -47,7 +48,7 @@ void addTestHookRoutes(HttpFront& front, BackOffice& office) {
                           hooks.failNext(clamped(count), int(status));
                   });
               });
-    front.add(Method::Post, QStringLiteral("/test/delay"), Kind::TestHook,
+    front.add(Method::Post, QStringLiteral("/test/delay"), Kind::TestHook, lane,
               [&hooks](const ApiRequest& request) {
                   return withBody(request, [&](FieldReader& fields) {
                       const qint64 milliseconds = fields.integer(QStringLiteral("milliseconds"), 0);
@@ -55,7 +56,7 @@ void addTestHookRoutes(HttpFront& front, BackOffice& office) {
                           hooks.delay(clamped(milliseconds));
                   });
               });
-    front.add(Method::Post, QStringLiteral("/test/drop-after-commit"), Kind::TestHook,
+    front.add(Method::Post, QStringLiteral("/test/drop-after-commit"), Kind::TestHook, lane,
               [&hooks](const ApiRequest& request) {
                   return withBody(request, [&](FieldReader& fields) {
                       const qint64 count = fields.integer(QStringLiteral("count"), 0);
@@ -63,7 +64,7 @@ void addTestHookRoutes(HttpFront& front, BackOffice& office) {
                           hooks.dropAfterCommit(clamped(count));
                   });
               });
-    front.add(Method::Post, QStringLiteral("/test/expire-access-tokens"), Kind::TestHook,
+    front.add(Method::Post, QStringLiteral("/test/expire-access-tokens"), Kind::TestHook, lane,
               [&office](const ApiRequest& request) {
                   return withBody(request,
                                   [&](FieldReader&) { office.sessions.expireAccessTokens(); });

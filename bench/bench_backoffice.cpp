@@ -55,7 +55,7 @@ QString newUuid() {
 }
 
 QString now() {
-    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
 [[noreturn]] void fail(const char* what) {
@@ -248,8 +248,10 @@ double directSqliteMs(const QTemporaryDir& folder, const QList<PlannedSale>& sal
     Statement moveStock(db, "INSERT INTO stock (branch_id, product_id, variant_id, quantity)"
                             " VALUES (?, ?, 0, ?) ON CONFLICT (branch_id, product_id, variant_id)"
                             " DO UPDATE SET quantity = quantity + excluded.quantity");
-    Statement change(db, "INSERT INTO product_changes (store_id, product_id, branch_id)"
-                         " VALUES (?, ?, ?)");
+    Statement position(db, "UPDATE stores SET last_change = last_change + 1 WHERE id = ?"
+                           " RETURNING last_change");
+    Statement change(db, "INSERT INTO product_changes (store_id, seq, product_id, branch_id)"
+                         " VALUES (?, ?, ?, ?)");
     Statement number(db, "UPDATE stores SET last_sale_number = last_sale_number + 1 WHERE id = ?"
                          " RETURNING last_sale_number");
     Statement sale(db, "INSERT INTO sales (uuid, store_id, branch_id, register_id, cashier_id,"
@@ -259,7 +261,7 @@ double directSqliteMs(const QTemporaryDir& folder, const QList<PlannedSale>& sal
                        " quantity, unit_price) VALUES (?, ?, ?, ?, ?, ?, ?)");
     Statement payment(db, "INSERT INTO sale_payments (sale_id, method, amount) VALUES (?, ?, ?)");
     Statement accepted(db, "INSERT INTO accepted_operations (uuid, store_id, type, sale_id,"
-                           " accepted_at) VALUES (?, ?, 'sale', ?, ?)");
+                           " accepted_at, occurred_at) VALUES (?, ?, 'sale', ?, ?, ?)");
     const double ms = medianMs(runs, [&] {
         for (const PlannedSale& planned : sales) {
             const QString operation = newUuid();
@@ -268,7 +270,7 @@ double directSqliteMs(const QTemporaryDir& folder, const QList<PlannedSale>& sal
             qint64 total = 0;
             for (const Line& line : planned) {
                 moveStock.run(branch, products[line.product], -line.quantity);
-                change.run(store, products[line.product], branch);
+                change.run(store, position.run(store), products[line.product], branch);
                 total += line.quantity * line.unitPrice;
             }
             const qint64 saleNumber = number.run(store);
@@ -279,7 +281,7 @@ double directSqliteMs(const QTemporaryDir& folder, const QList<PlannedSale>& sal
                 item.run(newUuid(), saleId, newUuid(), products[line.product], nullptr,
                          line.quantity, line.unitPrice);
             payment.run(saleId, QStringLiteral("CASH"), total);
-            accepted.run(operation, store, saleId, now());
+            accepted.run(operation, store, saleId, now(), now());
             commit.run();
         }
     });

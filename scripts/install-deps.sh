@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config
-    qt6-base-dev qt6-svg-dev libqt6sql6-sqlite qt6-httpserver-dev qt6-websockets-dev
+    qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libqt6sql6-psql postgresql
+    qt6-httpserver-dev qt6-websockets-dev
     qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 libsqlite3-dev
     qt6-translations-l10n qt6-l10n-tools libxkbcommon-dev fonts-dejavu-core fontconfig
     dbus gnome-keyring xvfb xauth xdotool imagemagick openssl curl

@@ -1,9 +1,13 @@
 #include "backoffice_fixture.h"
 
+#include "postgres_databases.h"
+
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUuid>
 
 namespace kavenori::backoffice::testing {
@@ -35,6 +39,10 @@ QJsonObject variableFields() {
 
 } // namespace
 
+QString registerTimestamp(const QDateTime& moment) {
+    return moment.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
 ServerOptions BackOfficeFixture::testOptions() {
     ServerOptions options = ServerOptions::inProcess(QStringLiteral(":memory:"));
     options.testHooks = true;
@@ -43,7 +51,12 @@ ServerOptions BackOfficeFixture::testOptions() {
 
 BackOfficeFixture::BackOfficeFixture(const ServerOptions& options)
     : email(QStringLiteral("caissier@example.dz")), password(newUuid()) {
-    if (!server.start(options, &_startError))
+    ServerOptions chosen = options;
+    if (chosen.databasePath == u":memory:" && postgresForTests()) {
+        _postgresDatabase = newPostgresDatabase();
+        chosen.databasePath = _postgresDatabase;
+    }
+    if (!server.start(chosen, &_startError))
         return;
     const QString user = server.createUser(email, password, QStringLiteral("Samia"));
     store = server.createStore(QStringLiteral("Boutique"));
@@ -69,6 +82,12 @@ BackOfficeFixture::BackOfficeFixture(const ServerOptions& options)
     secondVariant = variants.at(1).toObject().value(QStringLiteral("uuid")).toString();
 }
 
+BackOfficeFixture::~BackOfficeFixture() {
+    server.stop();
+    if (!_postgresDatabase.isEmpty())
+        dropPostgresDatabase(_postgresDatabase);
+}
+
 QString BackOfficeFixture::signIn() {
     return login(email, password).data().value(QStringLiteral("accessToken")).toString();
 }
@@ -88,6 +107,11 @@ Answer BackOfficeFixture::call(const QByteArray& method, const QString& path,
         request.setRawHeader(QByteArrayLiteral("Authorization"), authorization);
     if (timeoutMs > 0)
         request.setTransferTimeout(timeoutMs);
+    if (!server.caCertificatePath().isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(server.caCertificatePath()));
+        request.setSslConfiguration(tls);
+    }
     QNetworkReply* reply = _network.sendCustomRequest(request, method, body);
     QSignalSpy finished(reply, &QNetworkReply::finished);
     Answer answer;
@@ -123,15 +147,14 @@ QString BackOfficeFixture::posPath(const QString& route, const QString& extraQue
 QJsonObject BackOfficeFixture::operation(const QString& type, const QJsonObject& payload,
                                          const QString& onBranch) const {
     const QString where = onBranch.isEmpty() ? branch : onBranch;
-    return {
-        {QStringLiteral("storeUuid"), store},
-        {QStringLiteral("uuid"), newUuid()},
-        {QStringLiteral("type"), type},
-        {QStringLiteral("branchUuid"), where},
-        {QStringLiteral("registerUuid"), server.registerOf(where)},
-        {QStringLiteral("cashierUuid"), QJsonValue::Null},
-        {QStringLiteral("occurredAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
-        {QStringLiteral("payload"), payload}};
+    return {{QStringLiteral("storeUuid"), store},
+            {QStringLiteral("uuid"), newUuid()},
+            {QStringLiteral("type"), type},
+            {QStringLiteral("branchUuid"), where},
+            {QStringLiteral("registerUuid"), server.registerOf(where)},
+            {QStringLiteral("cashierUuid"), QJsonValue::Null},
+            {QStringLiteral("occurredAt"), registerTimestamp(QDateTime::currentDateTime())},
+            {QStringLiteral("payload"), payload}};
 }
 
 QJsonObject BackOfficeFixture::sale(const QList<SaleLine>& lines, qint64 discount) const {

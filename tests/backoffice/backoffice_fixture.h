@@ -6,10 +6,15 @@
 //  - the branches `branch` and `secondBranch` of the store, each with its register
 //    and a cashier, and `foreignBranch` in the other store;
 //  - a simple product and a variable one with two variants.
-// Requests go out through a QNetworkAccessManager, as the register's do.
+// Requests go out through a QNetworkAccessManager, as the register's do; over HTTPS they
+// trust the server's own CA.
+//
+// The database is a private SQLite one, or, when the test runs under with-postgres.sh,
+// a new PostgreSQL database dropped with the fixture.
 
 #include "backoffice/back_office_server.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -36,10 +41,16 @@ struct SaleLine {
     qint64 unitPrice = 100;
 };
 
+// Local date and time as registers send them: 2024-05-01T09:05:03.007.
+QString registerTimestamp(const QDateTime& moment);
+
 class BackOfficeFixture {
 public:
     static ServerOptions testOptions();
     explicit BackOfficeFixture(const ServerOptions& options = testOptions());
+    ~BackOfficeFixture();
+    BackOfficeFixture(const BackOfficeFixture&) = delete;
+    BackOfficeFixture& operator=(const BackOfficeFixture&) = delete;
 
     bool started() const { return _startError.isEmpty(); }
     const QString& startError() const { return _startError; }
@@ -75,6 +86,7 @@ public:
 private:
     QNetworkAccessManager _network;
     QString _startError;
+    QString _postgresDatabase;
 };
 
 } // namespace kavenori::backoffice::testing

@@ -3,6 +3,8 @@
 #include "backoffice_fixture.h"
 
 #include <QJsonDocument>
+#include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -98,11 +100,69 @@ private slots:
         QCOMPARE(
             listBranches(rotated.data().value(QStringLiteral("accessToken")).toString()).status,
             200);
-
-        QCOMPARE(refresh(first).status, 401);
-        QVERIFY(!refresh(first).message().isEmpty());
         QCOMPARE(refresh(second).status, 200);
         QCOMPARE(refresh(QStringLiteral("unknown")).status, 401);
+        QVERIFY(!refresh(QStringLiteral("unknown")).message().isEmpty());
+    }
+
+    void aReplayWithinTheGracePeriodGetsAWorkingPair() {
+        const QString first = refreshTokenOf(_office->login(_office->email, _office->password));
+        const Answer lost = refresh(first); // as if its answer never reached the register
+        QCOMPARE(lost.status, 200);
+        const Answer again = refresh(first);
+        QCOMPARE(again.status, 200);
+        const QString access = again.data().value(QStringLiteral("accessToken")).toString();
+        QCOMPARE(listBranches(access).status, 200);
+        QCOMPARE(listBranches(lost.data().value(QStringLiteral("accessToken")).toString()).status,
+                 401);
+        const Answer next = refresh(refreshTokenOf(again));
+        QCOMPARE(next.status, 200);
+
+        // The pair that was lost turns up after all: two parties hold the session, which ends.
+        QCOMPARE(refresh(refreshTokenOf(lost)).status, 401);
+        QCOMPARE(listBranches(next.data().value(QStringLiteral("accessToken")).toString()).status,
+                 401);
+        QCOMPARE(refresh(refreshTokenOf(next)).status, 401);
+        // Other sessions of the user go on.
+        QCOMPARE(listBranches(_office->signIn()).status, 200);
+    }
+
+    // A grace period of zero stands for "long after the exchange".
+    void aReplayAfterTheGracePeriodEndsTheSession() {
+        ServerOptions options = BackOfficeFixture::testOptions();
+        options.refreshReuseGraceSeconds = 0;
+        BackOfficeFixture office(options);
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        const QString first = refreshTokenOf(office.login(office.email, office.password));
+        const Answer renewed =
+            office.post(QStringLiteral("/auth/refresh"), {{QStringLiteral("refreshToken"), first}});
+        QCOMPARE(renewed.status, 200);
+        const QString access = renewed.data().value(QStringLiteral("accessToken")).toString();
+        QCOMPARE(office.get(office.posPath(QStringLiteral("branches")), access).status, 200);
+
+        const Answer replayed =
+            office.post(QStringLiteral("/auth/refresh"), {{QStringLiteral("refreshToken"), first}});
+        QCOMPARE(replayed.status, 401);
+        QVERIFY(!replayed.message().isEmpty());
+        QCOMPARE(office.get(office.posPath(QStringLiteral("branches")), access).status, 401);
+        QCOMPARE(office
+                     .post(QStringLiteral("/auth/refresh"),
+                           {{QStringLiteral("refreshToken"), refreshTokenOf(renewed)}})
+                     .status,
+                 401);
+    }
+
+    void logoutWithAnExchangedTokenEndsTheSession() {
+        const QString first = refreshTokenOf(_office->login(_office->email, _office->password));
+        const Answer renewed = refresh(first);
+        const QString access = renewed.data().value(QStringLiteral("accessToken")).toString();
+        QCOMPARE(listBranches(access).status, 200);
+        QCOMPARE(
+            _office->post(QStringLiteral("/auth/logout"), {{QStringLiteral("refreshToken"), first}})
+                .status,
+            200);
+        QCOMPARE(listBranches(access).status, 401);
+        QCOMPARE(refresh(refreshTokenOf(renewed)).status, 401);
     }
 
     void logoutRevokesTheSession() {
@@ -145,6 +205,162 @@ private slots:
             office.post(QStringLiteral("/auth/refresh"),
                         {{QStringLiteral("refreshToken"), refreshTokenOf(signedIn)}});
         QCOMPARE(refreshed.status, refreshExpired ? 401 : 200);
+    }
+
+    void rolesDecideWhatAMemberMayDo_data() {
+        QTest::addColumn<QString>("role"); // empty: a member without a role
+        QTest::addColumn<bool>("mayCreateBranch");
+        QTest::addColumn<bool>("mayAdjustStock");
+        QTest::newRow("no role") << QString() << true << true;
+        QTest::newRow("settings") << QStringLiteral("settings") << true << true;
+        QTest::newRow("catalogue") << QStringLiteral("catalogue") << false << true;
+        QTest::newRow("cashier") << QStringLiteral("cashier") << false << false;
+        QTest::newRow("Settings in capitals") << QStringLiteral("Settings") << false << false;
+    }
+
+    void rolesDecideWhatAMemberMayDo() {
+        QFETCH(QString, role);
+        QFETCH(bool, mayCreateBranch);
+        QFETCH(bool, mayAdjustStock);
+        BackOfficeServer& server = _office->server;
+        const QString memberEmail = QStringLiteral("membre@example.dz");
+        const QString user = server.createUser(memberEmail, _office->password, QStringLiteral("M"));
+        server.addMembership(user, _office->store, role);
+        const Answer signedIn = _office->login(memberEmail, _office->password);
+        QCOMPARE(signedIn.data()
+                     .value(QStringLiteral("user"))
+                     .toObject()
+                     .value(QStringLiteral("storeMemberships"))
+                     .toArray()
+                     .at(0)
+                     .toObject()
+                     .value(QStringLiteral("role")),
+                 role.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(role));
+        const QString token = signedIn.data().value(QStringLiteral("accessToken")).toString();
+
+        const Answer branch = _office->post(_office->posPath(QStringLiteral("branches")),
+                                            {{QStringLiteral("name"), QStringLiteral("Tlemcen")},
+                                             {QStringLiteral("code"), QStringLiteral("TLM")}},
+                                            token);
+        QCOMPARE(branch.status, mayCreateBranch ? 201 : 403);
+        if (!mayCreateBranch)
+            QVERIFY(branch.message().contains(QStringLiteral("rôle")));
+
+        server.setStock(_office->branch, _office->simpleProduct, {}, 10);
+        const QJsonObject adjustment =
+            _office->operation(QStringLiteral("stock_adjustment"),
+                               {{QStringLiteral("productUuid"), _office->simpleProduct},
+                                {QStringLiteral("delta"), 5}});
+        const QJsonObject result = _office->upload({adjustment}, token).results().at(0).toObject();
+        QCOMPARE(result.value(QStringLiteral("status")).toString(),
+                 mayAdjustStock ? QStringLiteral("accepted") : QStringLiteral("rejected"));
+        QCOMPARE(server.stock(_office->branch, _office->simpleProduct), mayAdjustStock ? 15 : 10);
+        if (!mayAdjustStock)
+            QVERIFY(result.value(QStringLiteral("message"))
+                        .toString()
+                        .contains(QStringLiteral("rôle")));
+        // Selling needs no role.
+        const QJsonObject sale = _office->sale({{_office->simpleProduct}});
+        QCOMPARE(_office->upload({sale}, token)
+                     .results()
+                     .at(0)
+                     .toObject()
+                     .value(QStringLiteral("status")),
+                 QJsonValue(QStringLiteral("accepted")));
+    }
+
+    // Three failures allowed per account, five per address, in these tests.
+    static ServerOptions throttledOptions() {
+        ServerOptions options = BackOfficeFixture::testOptions();
+        options.accountFailuresAllowed = 3;
+        options.addressFailuresAllowed = 5;
+        options.signInLockSeconds = 600;
+        return options;
+    }
+
+    void repeatedFailuresOfAnAccountAreRefusedForAWhile() {
+        BackOfficeFixture office(throttledOptions());
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        const QString other = QStringLiteral("autre@example.dz");
+        office.server.addMembership(
+            office.server.createUser(other, office.password, QStringLiteral("A")), office.store,
+            {});
+        QCOMPARE(office.login(other, office.password).status, 200); // known here before the storm
+
+        for (int attempt = 0; attempt < 4; ++attempt)
+            QCOMPARE(office.login(office.email, QStringLiteral("faux")).status, 401);
+        // The account now waits, even with the right password, and is told so.
+        const Answer refused = office.login(office.email, office.password);
+        QCOMPARE(refused.status, 429);
+        QVERIFY2(refused.message().contains(QStringLiteral("patientez")),
+                 qPrintable(refused.message()));
+        // Another account signs in as before.
+        QCOMPARE(office.login(other, office.password).status, 200);
+
+        // A flood of wrong passwords is refused without a single password check more.
+        int refusedCount = 0;
+        for (int attempt = 0; attempt < 40; ++attempt)
+            refusedCount += office.login(office.email, QStringLiteral("faux")).status == 429;
+        QCOMPARE(refusedCount, 40);
+    }
+
+    void anAddressGuessingManyAccountsIsRefusedForAccountsNewToIt() {
+        BackOfficeFixture office(throttledOptions());
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        QCOMPARE(office.login(office.email, office.password).status, 200);
+        const QString newcomer = QStringLiteral("nouveau@example.dz");
+        office.server.addMembership(
+            office.server.createUser(newcomer, office.password, QStringLiteral("N")), office.store,
+            {});
+
+        for (int attempt = 0; attempt < 6; ++attempt)
+            QCOMPARE(
+                office.login(QStringLiteral("essai%1@example.dz").arg(attempt), QStringLiteral("x"))
+                    .status,
+                401);
+        const Answer refused = office.login(newcomer, office.password);
+        QCOMPARE(refused.status, 429);
+        QVERIFY(!refused.message().isEmpty());
+        // The account that signed in from this address before is still welcome.
+        QCOMPARE(office.login(office.email, office.password).status, 200);
+    }
+
+    void aSuccessClearsTheAccountsFailures() {
+        BackOfficeFixture office(throttledOptions());
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        for (int round = 0; round < 3; ++round) {
+            for (int attempt = 0; attempt < 3; ++attempt)
+                QCOMPARE(office.login(office.email, QStringLiteral("faux")).status, 401);
+            QCOMPARE(office.login(office.email, office.password).status, 200);
+        }
+    }
+
+    // A password check made slow on purpose holds up neither the listing of branches nor
+    // another sign-in's turn in the queue of other requests.
+    void aSlowSignInDoesNotHoldUpOtherRequests() {
+        ServerOptions options = BackOfficeFixture::testOptions();
+        options.passwordIterations = 300000;
+        BackOfficeFixture office(options);
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        const QString token = office.signIn();
+        QVERIFY(!token.isEmpty());
+
+        QNetworkAccessManager network;
+        QNetworkRequest slowRequest(QUrl(office.server.baseUrl() + QStringLiteral("/auth/login")));
+        slowRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QByteArrayLiteral("application/json"));
+        QNetworkReply* slow = network.post(
+            slowRequest,
+            QJsonDocument(QJsonObject{{QStringLiteral("email"), office.email},
+                                      {QStringLiteral("password"), QStringLiteral("faux")}})
+                .toJson());
+        QSignalSpy slowFinished(slow, &QNetworkReply::finished);
+        const Answer branches = office.get(office.posPath(QStringLiteral("branches")), token);
+        QCOMPARE(branches.status, 200);
+        QCOMPARE(slowFinished.count(), 0);
+        QVERIFY(slowFinished.wait(60000));
+        QCOMPARE(slow->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 401);
+        slow->deleteLater();
     }
 
     void posRoutesCheckTheTokenThenTheStore_data() {

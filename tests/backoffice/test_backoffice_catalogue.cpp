@@ -150,6 +150,18 @@ private slots:
         QTest::newRow("address not text")
             << QByteArray(R"({"name":"Annaba","code":"X3","address":5})") << 422;
         QTest::newRow("not JSON") << QByteArray("{name") << 400;
+        QTest::newRow("name of 100,000 characters")
+            << (R"({"code":"L1","name":")" + QByteArray(100000, 'a') + R"("})") << 422;
+        QTest::newRow("name of invisible marks")
+            << QByteArray(R"({"code":"L2","name":"\u200b\u200e\u2060"})") << 422;
+        QTest::newRow("name reordered by a bidi override")
+            << QByteArray(R"({"code":"L3","name":"Alger \u202eertneC"})") << 422;
+        QTest::newRow("name with a control character")
+            << QByteArray(R"({"code":"L4","name":"Alger\u0007"})") << 422;
+        QTest::newRow("code of 33 characters")
+            << (R"({"name":"Annaba","code":")" + QByteArray(33, 'C') + R"("})") << 422;
+        QTest::newRow("address on two lines")
+            << QByteArray(R"({"name":"Annaba","code":"L5","address":"1 rue\nAnnaba"})") << 422;
     }
 
     void createBranch() {
@@ -166,6 +178,9 @@ private slots:
                 .toArray();
         if (status != 201) {
             QVERIFY(!answer.message().isEmpty());
+            if (status == 422) // the message names the field
+                QVERIFY2(answer.message().contains(QStringLiteral("« ")),
+                         qPrintable(answer.message()));
             QCOMPARE(branches.size(), 2);
             return;
         }

@@ -4,6 +4,7 @@
 #include "backoffice_fixture.h"
 
 #include <QTest>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -12,6 +13,10 @@ using namespace kavenori::backoffice;
 using namespace kavenori::backoffice::testing;
 
 namespace {
+
+QString freshUuid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
 
 QString statusOf(const QJsonValue& result) {
     return result.toObject().value(QStringLiteral("status")).toString();
@@ -244,6 +249,30 @@ private slots:
         };
         row("no uuid", removing(QStringLiteral("uuid")), "uuid", false);
         row("uuid not text", setting(QStringLiteral("uuid"), 42), "uuid", false);
+        const auto unreadableUuid = [&](const char* name, const QString& uuid) {
+            QTest::newRow(name) << setting(QStringLiteral("uuid"), uuid) << QStringLiteral("uuid")
+                                << true;
+        };
+        unreadableUuid("uuid of one letter", QStringLiteral("x"));
+        unreadableUuid("uuid of a NUL", QString(QChar(0)));
+        unreadableUuid("uuid of 100,000 characters", QString(100000, u'a'));
+        unreadableUuid("uuid with a brace", QStringLiteral("{") + freshUuid().mid(1));
+        row("branch not a uuid", setting(QStringLiteral("branchUuid"), QStringLiteral("ALG")),
+            "branchUuid");
+        row("store not a uuid", setting(QStringLiteral("storeUuid"), QStringLiteral("Boutique")),
+            "storeUuid");
+        row("line uuid of any text",
+            settingFirstItem(QStringLiteral("lineUuid"), QStringLiteral("l")), "lineUuid");
+        const auto occurredAt = [&](const char* name, const char* value) {
+            row(name, setting(QStringLiteral("occurredAt"), QString::fromLatin1(value)),
+                "occurredAt");
+        };
+        occurredAt("occurredAt a date only", "2024-01-01");
+        occurredAt("occurredAt without milliseconds", "0001-01-01T00:00:00");
+        occurredAt("occurredAt in UTC", "2024-05-01T09:05:03.007Z");
+        occurredAt("occurredAt with an offset", "2024-05-01T09:05:03.007+01:00");
+        occurredAt("occurredAt on the 30th of February", "2024-02-30T09:05:03.007");
+        occurredAt("occurredAt at 24 o'clock", "2024-05-01T24:00:00.000");
         row("unknown type", setting(QStringLiteral("type"), QStringLiteral("refund")), "type");
         row("no type", removing(QStringLiteral("type")), "type");
         row("payload not an object", setting(QStringLiteral("payload"), QJsonArray{}), "payload");
@@ -261,9 +290,11 @@ private slots:
                 o.insert(QStringLiteral("registerUuid"), f.server.registerOf(f.secondBranch));
             }),
             "Caisse inconnue");
-        row("unknown cashier", setting(QStringLiteral("cashierUuid"), QStringLiteral("c-1")),
+        row("unknown cashier", setting(QStringLiteral("cashierUuid"), freshUuid()),
             "Caissier inconnu");
-        row("unknown product", settingFirstItem(QStringLiteral("productUuid"), QStringLiteral("p")),
+        row("cashier not a uuid", setting(QStringLiteral("cashierUuid"), QStringLiteral("c-1")),
+            "cashierUuid");
+        row("unknown product", settingFirstItem(QStringLiteral("productUuid"), freshUuid()),
             "Produit inconnu");
         row("variant of a simple product", withOffice([](QJsonObject& o, BackOfficeFixture& f) {
                 settingFirstItem(QStringLiteral("variantUuid"), f.firstVariant)(o);
@@ -313,8 +344,9 @@ private slots:
         QCOMPARE(statusOf(rejected), QStringLiteral("rejected"));
         const QString message = rejected.value(QStringLiteral("message")).toString();
         QVERIFY2(message.contains(reason), qPrintable(message));
-        QCOMPARE(rejected.value(QStringLiteral("uuid")),
-                 uuidReadable ? QJsonValue(brokenUuid) : QJsonValue(QJsonValue::Null));
+        QCOMPARE(rejected.value(QStringLiteral("uuid")), uuidReadable
+                                                             ? broken.value(QStringLiteral("uuid"))
+                                                             : QJsonValue(QJsonValue::Null));
         QCOMPARE(simpleStock(), 8);
         QCOMPARE(_office->server.recordedOperationCount(brokenUuid), 0);
     }
@@ -361,12 +393,90 @@ private slots:
                  stockAfter);
     }
 
+    void stockStaysWithinWholeNumbersJsonKeepsExactly_data() {
+        QTest::addColumn<QList<qint64>>("deltas"); // from a stock of 10
+        QTest::addColumn<QStringList>("statuses");
+        QTest::addColumn<qint64>("stockAfter");
+        const qint64 largest = (qint64(1) << 53) - 1;
+        const QString accepted = QStringLiteral("accepted");
+        const QString rejected = QStringLiteral("rejected");
+        QTest::newRow("up to the largest")
+            << QList<qint64>{largest - 10, 1} << QStringList{accepted, rejected} << largest;
+        QTest::newRow("down to the smallest")
+            << QList<qint64>{-largest, -10, -1} << QStringList{accepted, accepted, rejected}
+            << -largest;
+        QTest::newRow("2^53 at once")
+            << QList<qint64>{largest + 1} << QStringList{rejected} << qint64(10);
+        QTest::newRow("the largest, many times")
+            << QList<qint64>{largest, largest, largest} << QStringList{rejected, rejected, rejected}
+            << qint64(10);
+    }
+
+    void stockStaysWithinWholeNumbersJsonKeepsExactly() {
+        QFETCH(QList<qint64>, deltas);
+        QFETCH(QStringList, statuses);
+        QFETCH(qint64, stockAfter);
+        QJsonArray operations;
+        for (const qint64 delta : deltas)
+            operations.append(
+                _office->operation(QStringLiteral("stock_adjustment"),
+                                   {{QStringLiteral("productUuid"), _office->simpleProduct},
+                                    {QStringLiteral("delta"), double(delta)}}));
+        const QJsonArray results = upload(operations);
+        QStringList seen;
+        for (const QJsonValue& result : results)
+            seen.append(statusOf(result));
+        QCOMPARE(seen, statuses);
+        QCOMPARE(simpleStock(), stockAfter);
+        const QJsonObject record = _office->server.product(_office->simpleProduct, _office->branch);
+        QCOMPARE(record.value(QStringLiteral("stockQuantity")).toInteger(), stockAfter);
+
+        // Selling past the bottom is refused too, and changes nothing.
+        if (stockAfter < 0) {
+            const QJsonObject sale =
+                upload({_office->sale({{_office->simpleProduct}})}).at(0).toObject();
+            QCOMPARE(statusOf(sale), QStringLiteral("rejected"));
+            QVERIFY(sale.value(QStringLiteral("message"))
+                        .toString()
+                        .contains(QStringLiteral("limites")));
+            QCOMPARE(simpleStock(), stockAfter);
+        }
+    }
+
+    // A till whose clock is wrong keeps its sales: the operation is stored and marked.
+    void aWellFormedDateFarFromTheClockIsKeptAndMarked_data() {
+        QTest::addColumn<QString>("occurredAt");
+        QTest::newRow("year one") << QStringLiteral("0001-01-01T00:00:00.000");
+        QTest::newRow("next century") << QStringLiteral("2124-05-01T09:05:03.007");
+    }
+
+    void aWellFormedDateFarFromTheClockIsKeptAndMarked() {
+        QFETCH(QString, occurredAt);
+        QStringList lines;
+        ServerOptions options = BackOfficeFixture::testOptions();
+        options.log = [&lines](const QString& line) {
+            lines.append(line);
+        };
+        BackOfficeFixture office(options);
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        QJsonObject sale = office.sale({{office.simpleProduct}});
+        sale.insert(QStringLiteral("occurredAt"), occurredAt);
+        const QJsonObject result =
+            office.upload({sale}, office.signIn()).results().at(0).toObject();
+        QCOMPARE(statusOf(result), QStringLiteral("accepted"));
+        QCOMPARE(saleOf(result).value(QStringLiteral("occurredAt")).toString(), occurredAt);
+        QTRY_VERIFY(lines.filter(QStringLiteral("far from the server's clock")).size() == 1);
+        QVERIFY(lines.filter(QStringLiteral("far from the server's clock"))
+                    .at(0)
+                    .contains(uuidOf(sale)));
+    }
+
     void cashSessionsOpenThenCloseOnTheirRegister() {
-        const auto session = [this](const QString& type, const QString& amountName, qint64 amount,
-                                    const QString& onBranch = {}) {
+        const QString sessionUuid = freshUuid();
+        const auto session = [this, sessionUuid](const QString& type, const QString& amountName,
+                                                 qint64 amount, const QString& onBranch = {}) {
             return _office->operation(
-                type,
-                {{QStringLiteral("sessionUuid"), QStringLiteral("s-1")}, {amountName, amount}},
+                type, {{QStringLiteral("sessionUuid"), sessionUuid}, {amountName, amount}},
                 onBranch);
         };
         const QString open = QStringLiteral("session_open");
@@ -382,6 +492,8 @@ private slots:
             session(close, counted, 7250),
             session(close, counted, 7250),
             session(open, opening, 0),
+            _office->operation(
+                open, {{QStringLiteral("sessionUuid"), QStringLiteral("s-1")}, {opening, 0}}),
         });
         QStringList statuses;
         for (const QJsonValue& result : results)
@@ -389,7 +501,13 @@ private slots:
         QCOMPARE(statuses, (QStringList{QStringLiteral("rejected"), QStringLiteral("rejected"),
                                         QStringLiteral("accepted"), QStringLiteral("rejected"),
                                         QStringLiteral("rejected"), QStringLiteral("accepted"),
-                                        QStringLiteral("rejected"), QStringLiteral("rejected")}));
+                                        QStringLiteral("rejected"), QStringLiteral("rejected"),
+                                        QStringLiteral("rejected")}));
+        QVERIFY(results.last()
+                    .toObject()
+                    .value(QStringLiteral("message"))
+                    .toString()
+                    .contains(QStringLiteral("sessionUuid")));
     }
 };
 

@@ -3,7 +3,16 @@
 
 #include "backoffice_fixture.h"
 
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -14,6 +23,39 @@ using namespace kavenori::backoffice::testing;
 namespace {
 
 constexpr qint64 bodyLimit = 64 * 1024;
+
+// What a raw client gets once the server closes the connection; the bytes are sent
+// as they are and then the client goes silent.
+QByteArray rawExchange(quint16 port, const QByteArray& bytes) {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    if (!socket.waitForConnected(10000))
+        return {};
+    socket.write(bytes);
+    QByteArray received;
+    QObject::connect(&socket, &QIODevice::readyRead, [&] { received += socket.readAll(); });
+    QSignalSpy closed(&socket, &QTcpSocket::disconnected);
+    if (socket.state() == QAbstractSocket::ConnectedState)
+        closed.wait(20000);
+    return received + socket.readAll();
+}
+
+// Lines a server wrote to its log.
+struct LogLines {
+    QMutex mutex;
+    QStringList lines;
+
+    std::function<void(const QString&)> sink() {
+        return [this](const QString& line) {
+            QMutexLocker locker(&mutex);
+            lines.append(line);
+        };
+    }
+    QString all() {
+        QMutexLocker locker(&mutex);
+        return lines.join(u'\n');
+    }
+};
 
 QString statusOf(const Answer& answer, int index = 0) {
     return answer.results().at(index).toObject().value(QStringLiteral("status")).toString();
@@ -90,6 +132,153 @@ private slots:
         QVERIFY(!answer.message().isEmpty());
         // Still serving.
         QCOMPARE(_office->get(_office->posPath(QStringLiteral("branches")), _token).status, 200);
+    }
+
+    void uploadsAreBoundedInOperations_data() {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("status");
+        QTest::newRow("at the limit") << 1000 << 200;
+        QTest::newRow("past the limit") << 1001 << 413;
+    }
+
+    // Operations without a uuid: cheap to refuse, so only the count matters.
+    void uploadsAreBoundedInOperations() {
+        QFETCH(int, count);
+        QFETCH(int, status);
+        ServerOptions options = BackOfficeFixture::testOptions();
+        BackOfficeFixture office(options);
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        QJsonArray operations;
+        for (int i = 0; i < count; ++i)
+            operations.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("sale")}});
+        const Answer answer = office.upload(operations, office.signIn());
+        QCOMPARE(answer.status, status);
+        if (status == 413)
+            QVERIFY2(answer.message().contains(QStringLiteral("1000")),
+                     qPrintable(answer.message()));
+        else
+            QCOMPARE(answer.results().size(), count);
+    }
+
+    void connectionsThatNeverFinishAreClosed_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("answer"); // the start of what comes back
+        QTest::newRow("headers never ended")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\n")
+            << QByteArray("HTTP/1.1 408");
+        QTest::newRow("body shorter than announced")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\n"
+                          "Content-Length: 100\r\n\r\n{\"email\":")
+            << QByteArray("HTTP/1.1 408");
+        QTest::newRow("nothing at all") << QByteArray() << QByteArray();
+        QTest::newRow("chunked body")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\n"
+                          "Transfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n")
+            << QByteArray("HTTP/1.1 411");
+        QTest::newRow("body past the limit, announced")
+            << QByteArray("POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\n"
+                          "Content-Length: 999999999\r\n\r\n")
+            << QByteArray("HTTP/1.1 413");
+    }
+
+    void connectionsThatNeverFinishAreClosed() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, answer);
+        ServerOptions options = BackOfficeFixture::testOptions();
+        options.requestTimeoutMs = 300;
+        options.idleTimeoutMs = 300;
+        BackOfficeFixture office(options);
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        const QByteArray received = rawExchange(office.server.port(), bytes);
+        QVERIFY2(received.startsWith(answer), received.constData());
+        if (!answer.isEmpty())
+            QVERIFY(received.contains("\"message\""));
+        // The server goes on serving.
+        QCOMPARE(office.login(office.email, office.password).status, 200);
+    }
+
+    // Over TLS, clients still sending a body past the limit all read the 413 and its
+    // message, rather than a connection cut under them.
+    void clientsSendingTooMuchReadTheRefusal() {
+        QTemporaryDir folder;
+        ServerOptions options = BackOfficeFixture::testOptions();
+        options.plainHttp = false;
+        options.dataFolder = folder.path();
+        options.maxBodyBytes = bodyLimit;
+        BackOfficeFixture office(options);
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(office.server.caCertificatePath()));
+
+        QNetworkAccessManager network;
+        const QByteArray body(4 * 1024 * 1024, ' ');
+        QList<QNetworkReply*> replies;
+        for (int client = 0; client < 10; ++client) {
+            QNetworkRequest request(QUrl(office.server.baseUrl() + QStringLiteral("/auth/login")));
+            request.setSslConfiguration(tls);
+            request.setHeader(QNetworkRequest::ContentTypeHeader,
+                              QByteArrayLiteral("application/json"));
+            replies.append(network.post(request, body));
+        }
+        for (QNetworkReply* reply : replies) {
+            if (!reply->isFinished())
+                QVERIFY(QSignalSpy(reply, &QNetworkReply::finished).wait(30000));
+            QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 413);
+            const QString message = QJsonDocument::fromJson(reply->readAll())
+                                        .object()
+                                        .value(QStringLiteral("message"))
+                                        .toString();
+            QVERIFY2(message.contains(QString::number(bodyLimit)), qPrintable(message));
+            reply->deleteLater();
+        }
+    }
+
+    void theDatabaseFileIsForItsOwnerOnly() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("office.sqlite"));
+        BackOfficeServer server;
+        QString error;
+        QVERIFY2(server.start(ServerOptions::inProcess(path), &error), qPrintable(error));
+        QVERIFY(!server
+                     .createUser(QStringLiteral("a@example.dz"), QStringLiteral("pw"),
+                                 QStringLiteral("A"))
+                     .isEmpty());
+        for (const QString& file : {path, path + QStringLiteral("-wal")}) {
+            const QFile::Permissions permissions = QFileInfo(file).permissions();
+            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+            QVERIFY(permissions.testFlag(QFile::ReadOwner));
+            QVERIFY2(!(permissions & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup |
+                                      QFile::WriteOther)),
+                     qPrintable(file));
+        }
+    }
+
+    void requestsAndRefusedSignInsAreLoggedWithoutSecrets() {
+        LogLines log;
+        ServerOptions options = BackOfficeFixture::testOptions();
+        options.log = log.sink();
+        BackOfficeFixture office(options);
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        const QString wrongPassword = QStringLiteral("mot-de-passe-errone-4821");
+        QCOMPARE(office.login(office.email, wrongPassword).status, 401);
+        const Answer signedIn = office.login(office.email, office.password);
+        const QString token = signedIn.data().value(QStringLiteral("accessToken")).toString();
+        QCOMPARE(office.get(office.posPath(QStringLiteral("branches")), token).status, 200);
+        office.post(QStringLiteral("/auth/refresh"),
+                    {{QStringLiteral("refreshToken"),
+                      signedIn.data().value(QStringLiteral("refreshToken")).toString()}});
+
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log.all().contains(QStringLiteral("POST /api/v1/auth/refresh 200")), 10000);
+        const QString all = log.all();
+        QVERIFY2(all.contains(QStringLiteral("POST /api/v1/auth/login 401")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("GET /api/v1/pos/branches 200")), qPrintable(all));
+        QVERIFY2(all.contains(QStringLiteral("sign-in refused for ") + office.email),
+                 qPrintable(all));
+        for (const QString& secret :
+             {wrongPassword, office.password, token,
+              signedIn.data().value(QStringLiteral("refreshToken")).toString(), office.store})
+            QVERIFY2(!all.contains(secret), qPrintable(secret));
     }
 
     void testHooksAreAbsentUnlessEnabled() {

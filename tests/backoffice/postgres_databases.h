@@ -1,0 +1,17 @@
+#pragma once
+
+// Databases of the PostgreSQL server that tests/backoffice/with-postgres.sh started for
+// the running test (KAVENORI_TEST_POSTGRES names its maintenance database).
+
+#include <QString>
+
+namespace kavenori::backoffice::testing {
+
+// True when a test server is there.
+bool postgresForTests();
+// A new, empty database: its URI, or an empty text (with a warning) when it cannot be made.
+QString newPostgresDatabase();
+// Ends the database's connections and drops it.
+void dropPostgresDatabase(const QString& uri);
+
+} // namespace kavenori::backoffice::testing
