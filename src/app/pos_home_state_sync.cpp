@@ -38,6 +38,8 @@ QCoro::Task<> PosHomeState::_syncPass() {
         co_await repo->sync();
         co_await repo->pullChanges();
         const QJsonObject cached = co_await repo->cachedBootstrap();
+        if (!self)
+            co_return;
         catalogue =
             co_await catalogueFor(json::list(cached.value(QStringLiteral("products"))), _catalogue);
         if (!self)
@@ -111,6 +113,8 @@ QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> bra
         if (!branches.isEmpty()) {
             payload =
                 co_await repo->bootstrap(storeUuid, json::uuidText(branchToLoad(branches, wanted)));
+            if (!self)
+                co_return;
             catalogue = co_await catalogueFor(json::list(payload.value(QStringLiteral("products"))),
                                               _catalogue);
             persistent = co_await requestPersistentStorage();
@@ -148,6 +152,8 @@ QCoro::Task<> PosHomeState::_fallBackToCache() {
     QJsonArray pending;
     try {
         const QJsonObject cached = co_await repo->cachedBootstrap();
+        if (!self)
+            co_return;
         catalogue =
             co_await catalogueFor(json::list(cached.value(QStringLiteral("products"))), _catalogue);
         if (!self)
