@@ -178,8 +178,7 @@ QCoro::Task<> PosHomeState::_fallBackToCache() {
     emit changed();
 }
 
-// (Texts and lists are built outside the coroutines: GCC 12 miscompiles braced
-// lists inside coroutine bodies.)
+// (Built outside the coroutines: README, notes for maintainers.)
 NewBranchTexts PosHomeState::_newBranchTexts() const {
     return {t(QStringLiteral("Nouvelle succursale"), QStringLiteral("فرع جديد"),
               QStringLiteral("New branch")),

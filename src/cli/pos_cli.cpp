@@ -24,8 +24,7 @@ namespace kavenori {
 
 namespace {
 
-// Plain helpers for the coroutines below: GCC 12 miscompiles braced lists and
-// capturing lambdas inside coroutine bodies.
+// Plain helpers for the coroutines below (README, notes for maintainers).
 
 QString readPassword() {
 #if defined(Q_OS_UNIX)
