@@ -349,6 +349,32 @@ private slots:
         QVERIFY(fixture.outbox().isEmpty());
     }
 
+    void aSyncAfterAnInstantOneStillGetsItsFollowUp() {
+        SyncFixture fixture(held);
+        QVERIFY(waitForTask(fixture.repo->pendingOperations()).isEmpty()); // now in memory
+        QCOMPARE(waitForTask(fixture.repo->sync()), 0); // empty outbox: finished at once
+        waitForTask(fixture.repo->enqueue(queued(QStringLiteral("one"))));
+        auto first = fixture.repo->sync();
+        QTRY_COMPARE(fixture.server.heldCount(), 1);
+        waitForTask(fixture.repo->enqueue(queued(QStringLiteral("two"))));
+        auto second = fixture.repo->sync();
+        fixture.server.release(
+            results({result(QStringLiteral("one"), QStringLiteral("accepted"))}));
+        QCOMPARE(waitForTask(std::move(first)), 1);
+        // The operation queued during the first upload goes at once, not at the next tick.
+        QTRY_COMPARE(fixture.server.heldCount(), 1);
+        QCOMPARE(uuidsOf(fixture.server.requests()
+                             .last()
+                             .json()
+                             .value(QStringLiteral("operations"))
+                             .toArray()),
+                 QStringList{QStringLiteral("two")});
+        fixture.server.release(
+            results({result(QStringLiteral("two"), QStringLiteral("accepted"))}));
+        QCOMPARE(waitForTask(std::move(second)), 1);
+        QVERIFY(fixture.outbox().isEmpty());
+    }
+
     void withoutStoreNothingIsSent() {
         SyncFixture fixture(held, false);
         fixture.stores.seedJson(QStringLiteral("pos_outbox"),
