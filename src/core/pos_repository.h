@@ -96,6 +96,9 @@ protected:
 
 private:
     HttpClient& _http();
+    // A sign-in or a sign-out starts a new session: a renewal still running from
+    // the one before writes nothing when it ends.
+    void _startNewSession();
     QCoro::Task<std::optional<QString>> _refreshAccessToken();
     QCoro::Task<HttpResponse> _sendAfterRenewal(HttpRequest request);
     QCoro::Task<int> _upload();
@@ -104,6 +107,7 @@ private:
     std::shared_ptr<SecureStore> _secureStorage;
     std::shared_ptr<Preferences> _prefs;
     std::optional<SharedTask<std::optional<QString>>> _refreshing;
+    quint64 _session = 0;
     std::unique_ptr<HttpClient> _httpClient;
     CoalescedRuns<int> _uploads{[this] {
         return _upload();

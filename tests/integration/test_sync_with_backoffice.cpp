@@ -152,6 +152,22 @@ private slots:
         QCOMPARE(waitForTask(till.repo->recentSales()).size(), 1);
     }
 
+    void aSlowBackOfficeStillServesBranchesAndPulls() {
+        BackOfficeFixture office;
+        QVERIFY(office.started());
+        Till till(office);
+        office.server.updateProductPrice(office.simpleProduct, 240);
+        // Later than the connect time-out, within the receive time-out: both
+        // requests have no body, and both must wait for their answer.
+        office.server.delayAnswers(
+            int(std::chrono::milliseconds(PosRepository::connectTimeout).count()) + 2000);
+        auto branches = till.repo->branches(office.store);
+        auto pulling = till.repo->pullChanges();
+        QCOMPARE(waitForTask(std::move(branches)).size(), 2);
+        waitForTask(std::move(pulling));
+        QCOMPARE(till.catalogued(office.simpleProduct).value(QStringLiteral("price")).toInt(), 240);
+    }
+
     void anAnswerLateBeyondTheTimeoutIsResentAsDuplicate() {
         BackOfficeFixture office;
         QVERIFY(office.started());
