@@ -153,7 +153,9 @@ public:
     const std::optional<bool>& persistentStorage() const { return _persistentStorage; }
     bool locked() const { return _locked; }
     qint64 pendingCount() const { return _pendingCount; }
-    const std::optional<QString>& loginError() const { return _loginError; }
+    // The sign-in view's error line: why the last sign-in failed, else what the
+    // register lacks to keep a sign-in (a system keyring).
+    std::optional<QString> loginError() const;
     const QTimer& syncTimer() const { return _syncTimer; }
 
 signals:
@@ -223,6 +225,7 @@ private:
     qint64 _pendingCount = 0;
     QTimer _syncTimer;
     std::optional<QString> _loginError;
+    bool _keyringMissing = false;
     CoalescedRuns<void> _passes{[this] {
         return _syncPass();
     }};
