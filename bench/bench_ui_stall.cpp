@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QNetworkAccessManager>
@@ -33,7 +34,15 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <csignal>
 #include <functional>
+#include <thread>
+
+#include <execinfo.h>
+#include <pthread.h>
+#include <time.h>
+#include <unistd.h>
 
 using namespace kavenori;
 using namespace kavenori::bench;
@@ -52,27 +61,110 @@ public:
         _timer.setInterval(2);
         QObject::connect(&_timer, &QTimer::timeout, [this] {
             const double late = double(_clock.nsecsElapsed()) / 1e6 - 2.0;
+            const double busy = uiThreadCpuMs() - _cpuAtTick;
             _longest = std::max(_longest, late);
+            _longestBusy = std::max(_longestBusy, busy);
             if (late > 16.0)
                 ++_overFrame;
+            if (busy > 16.0)
+                ++_busyOverFrame;
             _clock.restart();
+            _cpuAtTick = uiThreadCpuMs();
         });
     }
     void start() {
-        _longest = 0;
-        _overFrame = 0;
+        _longest = _longestBusy = 0;
+        _overFrame = _busyOverFrame = 0;
         _clock.start();
+        _cpuAtTick = uiThreadCpuMs();
         _timer.start();
     }
     void stop() { _timer.stop(); }
+    // How late the latest tick came: what the cashier sees, the machine's other
+    // work included.
     double longest() const { return _longest; }
     int overFrame() const { return _overFrame; }
+    // The processor time the UI thread itself spent between two ticks: its own
+    // work, whatever else the machine was doing.
+    double longestBusy() const { return _longestBusy; }
+    int busyOverFrame() const { return _busyOverFrame; }
 
 private:
+    static double uiThreadCpuMs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    }
+
     QTimer _timer;
     QElapsedTimer _clock;
+    double _cpuAtTick = 0;
     double _longest = 0;
+    double _longestBusy = 0;
     int _overFrame = 0;
+    int _busyOverFrame = 0;
+};
+
+// With KAVENORI_BENCH_TRACE_STALLS set, every event that keeps the UI thread for
+// more than a frame is named, and the UI thread's stack is printed every 8 ms
+// while it lasts (addresses: resolve them with addr2line -f -C -e EXECUTABLE, or
+// the library named): what to look at when a row is over.
+namespace trace {
+
+std::atomic<qint64> eventStartNs{0}; // 0: the UI thread is between events
+pthread_t uiThread;
+QElapsedTimer clock;
+
+void printStack(int) {
+    void* frames[48];
+    const int count = backtrace(frames, 48);
+    static const char header[] = "  -- UI thread stack:\n";
+    [[maybe_unused]] const auto written = write(2, header, sizeof header - 1);
+    backtrace_symbols_fd(frames, count, 2);
+}
+
+void watch() {
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(8));
+        const qint64 start = eventStartNs.load();
+        if (start != 0 && clock.nsecsElapsed() - start > 16'000'000)
+            pthread_kill(uiThread, SIGUSR2);
+    }
+}
+
+} // namespace trace
+
+class TracingApplication : public QApplication {
+public:
+    TracingApplication(int& argc, char** argv) : QApplication(argc, argv) {
+        if (!_tracing)
+            return;
+        trace::uiThread = pthread_self();
+        trace::clock.start();
+        std::signal(SIGUSR2, trace::printStack);
+        std::thread(trace::watch).detach();
+    }
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (!_tracing)
+            return QApplication::notify(receiver, event);
+        const qint64 outer = trace::eventStartNs.load();
+        const qint64 start = trace::clock.nsecsElapsed();
+        if (outer == 0)
+            trace::eventStartNs = start;
+        const int type = event->type();
+        const bool handled = QApplication::notify(receiver, event);
+        if (outer == 0)
+            trace::eventStartNs = 0;
+        if (const double ms = double(trace::clock.nsecsElapsed() - start) / 1e6; ms > 16.0)
+            std::fprintf(stderr, "    %.1f ms in event %d to %s \"%s\"\n", ms, type,
+                         receiver->metaObject()->className(),
+                         qUtf8Printable(receiver->objectName()));
+        return handled;
+    }
+
+private:
+    bool _tracing = qEnvironmentVariableIsSet("KAVENORI_BENCH_TRACE_STALLS");
 };
 
 // Runs the event loop until the condition holds; false after the time limit.
@@ -135,13 +227,15 @@ private:
 // A register with its preferences in a SQLite file of its own.
 struct Register {
     std::shared_ptr<Preferences> preferences;
-    std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
+    std::shared_ptr<MemorySecureStore> secure;
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
     std::unique_ptr<PosHome> home;
 
-    explicit Register(const QString& file)
+    // The keyring outlives the register, as the system's does.
+    Register(const QString& file, std::shared_ptr<MemorySecureStore> keyring)
         : preferences(
-              std::make_shared<Preferences>(std::make_unique<SqlitePreferencesStore>(file))) {}
+              std::make_shared<Preferences>(std::make_unique<SqlitePreferencesStore>(file))),
+          secure(std::move(keyring)) {}
 
     // The screen as the register opens it.
     void open(const QString& baseUrl) {
@@ -157,17 +251,35 @@ struct Register {
     bool selling() { return state().view() == PosView::Selling && !state().signingIn(); }
 };
 
+// A line of /proc/self/status, in MB.
+double statusMb(const QByteArray& field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
+}
+
 void row(const char* situation, StallMeter& meter, double idleLongest,
          const std::function<void()>& work) {
+    if (qEnvironmentVariableIsSet("KAVENORI_BENCH_TRACE_STALLS"))
+        std::fprintf(stderr, "== %s\n", situation);
     QElapsedTimer elapsed;
     meter.start();
     elapsed.start();
     work();
     const double total = double(elapsed.nsecsElapsed()) / 1e6;
+    // The screen draws what the work changed, and a late tick is noted, before the
+    // meter stops.
+    until([] { return false; }, 100);
     meter.stop();
-    std::printf("%-62s longest stall %8.1f ms  stalls >16 ms %4d  (took %8.0f ms)   idle jitter "
-                "%5.1f ms\n",
-                situation, meter.longest(), meter.overFrame(), total, idleLongest);
+    std::printf("%-58s stall %6.1f ms (%3d >16)  UI busy %6.1f ms (%3d >16)  took %6.0f ms"
+                "  idle stall %4.1f ms  resident %4.0f MB, peak %4.0f MB\n",
+                situation, meter.longest(), meter.overFrame(), meter.longestBusy(),
+                meter.busyOverFrame(), total, idleLongest, statusMb("VmRSS"), statusMb("VmHWM"));
     std::fflush(stdout);
 }
 
@@ -189,7 +301,7 @@ QJsonArray pendingSales(Register& till, int count) {
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    TracingApplication application(argc, argv);
     applyPosTheme(application);
     QTemporaryDir folder;
     const int products = benchProductCount();
@@ -203,8 +315,9 @@ int main(int argc, char* argv[]) {
     const double idle = meter.longest();
 
     const QString file = folder.filePath(QStringLiteral("preferences.sqlite"));
+    const auto keyring = std::make_shared<MemorySecureStore>();
     {
-        Register till(file);
+        Register till(file, keyring);
         till.open(office.baseUrl());
         until([&till] { return till.state().view() == PosView::SignIn; });
         till.state().setEmail(email);
@@ -215,26 +328,40 @@ int main(int argc, char* argv[]) {
             until([&till] { return till.selling(); });
         });
     }
-    Register till(file);
-    row("start-up with the cache, the back office reachable", meter, idle, [&] {
-        till.open(office.baseUrl());
-        until([&till] { return till.selling() && till.state().online(); });
-    });
+    Register till(file, keyring);
+    // From the first frame on (the first frame has a figure of its own: first_frame.sh).
+    till.open(office.baseUrl());
+    if (!QTest::qWaitForWindowExposed(till.home.get()))
+        qFatal("the register's window never showed");
+    row("start-up with the cache, the back office reachable", meter, idle,
+        [&] { until([&till] { return till.selling() && till.state().online(); }); });
     row("pass with nothing new", meter, idle, [&] { pass(till); });
 
-    const QJsonArray catalogue = till.state().products();
-    office.reprice({json::uuidText(catalogue.at(catalogue.size() - 3))}, 4242);
+    // Products near the end, and a thousand spread over the catalogue (the bench
+    // keeps their uuids, not a copy of the catalogue).
+    QString nearTheEnd;
+    QStringList thousand;
+    {
+        const QJsonArray catalogue = till.state().products();
+        nearTheEnd = json::uuidText(catalogue.at(catalogue.size() - 3));
+        for (int i = 0; i < 1000 && i < catalogue.size(); ++i)
+            thousand.append(
+                json::uuidText(catalogue.at(catalogue.size() - 1 - i * 7 % catalogue.size())));
+    }
+    office.reprice({nearTheEnd}, 4242);
     row("pass with 1 changed product near the catalogue's end", meter, idle, [&] { pass(till); });
 
-    QStringList thousand;
-    for (int i = 0; i < 1000 && i < catalogue.size(); ++i)
-        thousand.append(
-            json::uuidText(catalogue.at(catalogue.size() - 1 - i * 7 % catalogue.size())));
     office.reprice(thousand, 4343);
     QLineEdit* search = till.home->sellingView()->catalogue()->searchField();
     search->setText(QStringLiteral("mod"));
     row("pass with 1,000 changed products, text in the search field", meter, idle,
         [&] { pass(till); });
+    search->clear();
+    until([] { return false; }, 200);
+    row("first letter typed in the search field", meter, idle, [&] {
+        QTest::keyClick(search, Qt::Key_M);
+        QCoreApplication::processEvents();
+    });
     search->clear();
 
     for (const int pending : {1000, 5000, 10000}) {
@@ -247,10 +374,9 @@ int main(int argc, char* argv[]) {
                    static_cast<long long>(till.state().pendingCount()));
     }
 
-    until([] { return false; }, 200);
-    row("first letter typed in the search field", meter, idle, [&] {
-        QTest::keyClick(search, Qt::Key_M);
-        QCoreApplication::processEvents();
-    });
+    // For scale beside the memory figures (after them: the encoding takes memory too).
+    std::printf(
+        "catalogue: %.1f MB of JSON\n",
+        double(QJsonDocument(till.state().products()).toJson(QJsonDocument::Compact).size()) / 1e6);
     return 0;
 }

@@ -28,7 +28,7 @@ dbus-run-session -- bash -c '
     }
     median() { sort -n | sed -n "$(((runs + 1) / 2))p"; }
     echo -n bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-    "$1/bench/bench_seed_register" "$XDG_DATA_HOME/kavenori-pos" "$2"
+    "$1/bench/bench_seed_register" "$XDG_DATA_HOME/kavenori-pos" "$2" >/dev/null
     : > "$HOME/register" && : > "$HOME/bare"
     for _ in $(seq 1 "$runs"); do
         once "$1/bin/kavenori-pos" >> "$HOME/register"

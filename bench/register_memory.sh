@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Peak resident memory of the register with a large cached catalogue loaded.
+# Resident memory of the register with a large cached catalogue loaded.
 #   bench/register_memory.sh [BUILD_DIR] [PRODUCTS]     (defaults: build/release 100000)
 # Seeds a throw-away data folder and keyring, starts the register offscreen,
-# waits until its memory stops growing, and prints VmHWM beside the size of the
-# catalogue's JSON and the memory of a bare Qt widget process for scale.
+# waits until its memory stops growing, and prints its steady resident memory
+# (VmRSS) and its peak (VmHWM), each beside the size of the catalogue's JSON and
+# the memory of a bare Qt widget process for scale.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
@@ -14,7 +15,8 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
 mkdir -p -m700 "$XDG_RUNTIME_DIR"
 
-# Waits until the process's resident memory has not grown for two seconds; prints VmHWM (kB).
+# Waits until the process's resident memory has not grown for two seconds; prints VmHWM
+# and VmRSS (kB), in that order.
 settled_peak() {
     local pid=$1 last=0 steady=0 rss
     for _ in $(seq 1 240); do
@@ -24,23 +26,24 @@ settled_peak() {
         last=$rss
         [ "$steady" -ge 4 ] && break
     done
-    awk '/VmHWM/ {print $2}' "/proc/$pid/status"
+    awk '/VmRSS|VmHWM/ {printf "%s ", $2}' "/proc/$pid/status"
 }
 export -f settled_peak
 
 dbus-run-session -- bash -c '
     set -euo pipefail
     echo -n bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-    "$1/bench/bench_seed_register" "$XDG_DATA_HOME/kavenori-pos" "$2"
-    size=$(stat -c %s "$XDG_DATA_HOME/kavenori-pos/preferences.sqlite")
+    json=$("$1/bench/bench_seed_register" "$XDG_DATA_HOME/kavenori-pos" "$2")
     "$1/bin/kavenori-pos" & pid=$!
-    peak=$(settled_peak $pid)
+    read -r peak steady <<< "$(settled_peak $pid)"
     kill $pid; wait $pid 2>/dev/null || true
     "$1/bench/bench_bare_window" & bare=$!
-    bare_peak=$(settled_peak $bare)
+    read -r bare_peak bare_steady <<< "$(settled_peak $bare)"
     kill $bare; wait $bare 2>/dev/null || true
-    echo "products:                        $2"
-    echo "preferences file:                $((size / 1000000)) MB"
-    echo "register peak resident memory:   $((peak / 1024)) MB"
-    echo "bare Qt window peak (baseline):  $((bare_peak / 1024)) MB"
+    ratio() { awk -v m="$1" -v j="$json" "BEGIN { printf \"%.1f\", m * 1024 / j }"; }
+    echo "products:                          $2"
+    echo "catalogue JSON:                    $((json / 1000000)) MB"
+    echo "register steady resident memory:   $((steady / 1024)) MB ($(ratio "$steady") x the JSON)"
+    echo "register peak resident memory:     $((peak / 1024)) MB ($(ratio "$peak") x the JSON)"
+    echo "bare Qt window steady / peak:      $((bare_steady / 1024)) / $((bare_peak / 1024)) MB"
 ' bash "$build" "$products"

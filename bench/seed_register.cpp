@@ -1,5 +1,6 @@
 // Fills a register's data folder with N generated products, an activated
 // identity and a branch: bench_seed_register DATA_FOLDER N
+// Prints the catalogue's size in bytes of JSON.
 // The access token goes to the secure store of that folder, so run it in the
 // same keychain session as the register it prepares.
 
@@ -10,6 +11,7 @@
 #include "core/wait_for.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <cstdio>
@@ -18,9 +20,9 @@ using namespace kavenori;
 
 namespace {
 
-QCoro::Task<> seed(LocalStores stores, int count) {
+QCoro::Task<> seed(LocalStores stores, QJsonArray catalogue) {
     QList<Preferences::Change> changes;
-    changes.append({keys::catalogue, testing::generatedCatalogue(count)});
+    changes.append({keys::catalogue, catalogue});
     changes.append({keys::identity, testing::identityRecord()});
     changes.append(
         {keys::branch, QJsonObject{{QStringLiteral("uuid"), QStringLiteral("b-1")},
@@ -43,8 +45,12 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     DesktopStores desktop = openDesktopStores(QString::fromLocal8Bit(argv[1]));
+    const QJsonArray catalogue = testing::generatedCatalogue(QByteArray(argv[2]).toInt());
+    // The catalogue's size as JSON, for the figures measured against it.
+    std::printf("%lld\n", static_cast<long long>(
+                              QJsonDocument(catalogue).toJson(QJsonDocument::Compact).size()));
     try {
-        waitForTask(seed(desktop.stores, QByteArray(argv[2]).toInt()));
+        waitForTask(seed(desktop.stores, catalogue));
     } catch (const std::exception& failure) {
         std::fprintf(stderr, "%s\n", failure.what());
         return 1;

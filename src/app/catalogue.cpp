@@ -5,10 +5,37 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <atomic>
+
 namespace kavenori {
 
+namespace {
+
+quint64 nextVersion() {
+    static std::atomic<quint64> last{0};
+    return ++last;
+}
+
+// Freeing 100,000 records takes tens of milliseconds, and the last owner of a
+// catalogue is often the screen: it is freed on a worker thread instead.
+void deleteOffThread(const Catalogue* catalogue) {
+    QThreadPool::globalInstance()->start([catalogue] { delete catalogue; });
+}
+
+} // namespace
+
 Catalogue::Catalogue(QJsonArray products)
-    : _products(std::move(products)), _search(_products), _codes(_products) {}
+    : _products(std::move(products)), _indexes(std::make_shared<const Indexes>(Indexes{
+                                          ProductSearchIndex(_products), ProductCodes(_products)})),
+      _version(nextVersion()) {}
+
+Catalogue::Catalogue(QJsonArray products, std::shared_ptr<const Indexes> indexes, quint64 version)
+    : _products(std::move(products)), _indexes(std::move(indexes)), _version(version) {}
+
+std::shared_ptr<const Catalogue> Catalogue::heldIn(QJsonArray sameProducts) const {
+    return std::shared_ptr<const Catalogue>(
+        new Catalogue(std::move(sameProducts), _indexes, _version), deleteOffThread);
+}
 
 std::shared_ptr<const Catalogue> Catalogue::empty() {
     static const auto none = std::make_shared<const Catalogue>(QJsonArray());
@@ -16,7 +43,7 @@ std::shared_ptr<const Catalogue> Catalogue::empty() {
 }
 
 std::optional<Catalogue::Found> Catalogue::findCode(const QString& code) const {
-    const std::optional<CodeMatch> match = _codes.find(code);
+    const std::optional<CodeMatch> match = _indexes->codes.find(code);
     if (!match)
         return std::nullopt;
     const QJsonObject product = this->product(match->product);
@@ -42,8 +69,8 @@ QFuture<std::shared_ptr<const Catalogue>> catalogueFor(QJsonArray products,
     return QtConcurrent::run(
         &catalogueWorker(), [products = std::move(products), current = std::move(current)] {
             if (current && current->products() == products)
-                return current;
-            return std::shared_ptr<const Catalogue>(std::make_shared<const Catalogue>(products));
+                return current->heldIn(products);
+            return std::shared_ptr<const Catalogue>(new Catalogue(products), deleteOffThread);
         });
 }
 

@@ -26,7 +26,12 @@ public:
     const QJsonArray& products() const { return _products; }
     qsizetype size() const { return _products.size(); }
     QJsonObject product(int position) const { return _products.at(position).toObject(); }
-    const ProductSearchIndex& search() const { return _search; }
+    const ProductSearchIndex& search() const { return _indexes->search; }
+
+    // Which content this is: two catalogues of the same version hold equal
+    // products, so the screen compares versions, never products.
+    quint64 version() const { return _version; }
+    bool sameContent(const Catalogue& other) const { return _version == other._version; }
 
     // The product (and variant) a scanned or typed code names.
     struct Found {
@@ -35,15 +40,27 @@ public:
     };
     std::optional<Found> findCode(const QString& code) const;
 
+    // This content held in another array equal to it (the one the store now
+    // holds), so that only one copy of the products stays in memory; the indexes
+    // and the version are shared.
+    std::shared_ptr<const Catalogue> heldIn(QJsonArray sameProducts) const;
+
 private:
+    struct Indexes {
+        ProductSearchIndex search;
+        ProductCodes codes;
+    };
+    Catalogue(QJsonArray products, std::shared_ptr<const Indexes> indexes, quint64 version);
+
     QJsonArray _products;
-    ProductSearchIndex _search;
-    ProductCodes _codes;
+    std::shared_ptr<const Indexes> _indexes;
+    quint64 _version;
 };
 
-// The catalogue for these products: the current one when they are the same,
-// else a new one. The comparison and the indexing run on one worker thread, in
-// the order asked, never on the caller's.
+// The catalogue for these products: the current one when they are the same
+// array, the current content held in this array when they are equal, else a new
+// version. The comparison and the indexing run on one worker thread, in the
+// order asked, never on the caller's.
 QFuture<std::shared_ptr<const Catalogue>> catalogueFor(QJsonArray products,
                                                        std::shared_ptr<const Catalogue> current);
 

@@ -68,7 +68,7 @@ QCoro::Task<> PosHomeState::_syncPass() {
         emit changed(Change::Header);
         co_return;
     }
-    const bool catalogueChanged = catalogue != _catalogue;
+    const bool catalogueChanged = !catalogue->sameContent(*_catalogue);
     takeCatalogue(std::move(catalogue));
     _pendingCount = pending.size();
     _online = true;

@@ -109,10 +109,11 @@ QList<int> ProductSearchIndex::matchingWithin(const QString& query,
 }
 
 void ProductFilter::setCatalogue(std::shared_ptr<const Catalogue> catalogue) {
-    if (catalogue == _catalogue)
-        return;
+    // The same content gives the same positions: the last result still holds.
+    const bool sameContent = _catalogue && catalogue && _catalogue->sameContent(*catalogue);
     _catalogue = std::move(catalogue);
-    _hasLast = false;
+    if (!sameContent)
+        _hasLast = false;
 }
 
 const QList<int>& ProductFilter::apply(const QString& searchText) {

@@ -2,12 +2,15 @@
 
 #include "http_error.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <memory>
 
@@ -21,10 +24,6 @@ void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value) {
         }
     }
     headers.append({name, value});
-}
-
-QJsonObject HttpResponse::json() const {
-    return QJsonDocument::fromJson(body).object();
 }
 
 namespace {
@@ -84,6 +83,45 @@ private:
     QString _expiry;
 };
 
+// Takes the answer's bytes as they arrive, keeping the pieces the network gave
+// (shared, not copied): a large answer is joined on a worker thread, never
+// copied whole on the caller's.
+class ReplyBody : public QObject {
+public:
+    explicit ReplyBody(QNetworkReply* reply) : QObject(reply), _reply(reply) {
+        connect(reply, &QNetworkReply::readyRead, this, &ReplyBody::takeAvailable);
+    }
+
+    QList<QByteArray> take() {
+        takeAvailable();
+        return std::move(_pieces);
+    }
+
+private:
+    void takeAvailable() {
+        if (QByteArray piece = _reply->readAll(); !piece.isEmpty())
+            _pieces.append(std::move(piece));
+    }
+
+    QNetworkReply* _reply;
+    QList<QByteArray> _pieces;
+};
+
+QByteArray joined(QList<QByteArray> pieces) {
+    if (pieces.size() == 1)
+        return pieces.takeFirst();
+    qsizetype size = 0;
+    for (const QByteArray& piece : pieces)
+        size += piece.size();
+    QByteArray whole;
+    whole.reserve(size);
+    for (QByteArray& piece : pieces) {
+        whole += piece;
+        piece = QByteArray();
+    }
+    return whole;
+}
+
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
 };
@@ -103,30 +141,44 @@ QUrl urlFor(const QString& baseUrl, const HttpRequest& request) {
 struct StartedRequest {
     QNetworkReply* reply;
     const ReplyDeadlines* deadlines;
+    ReplyBody* body;
 };
 
-// Starts the request; the reply is the caller's. (Not a coroutine: GCC 12
-// miscompiles capturing lambdas inside coroutine bodies.)
+// Encoding and decoding walk the whole document (an upload batch, a catalogue):
+// they run on the shared pool. (Not in the coroutine: GCC 12 miscompiles
+// capturing lambdas inside coroutine bodies.)
+QFuture<QByteArray> encodedOffThread(const QJsonObject& body) {
+    return QtConcurrent::run([body] { return QJsonDocument(body).toJson(QJsonDocument::Compact); });
+}
+
+QFuture<QJsonObject> decodedOffThread(QList<QByteArray> pieces) {
+    return QtConcurrent::run([pieces = std::move(pieces)]() mutable {
+        QByteArray body = joined(std::move(pieces));
+        pieces = QList<QByteArray>();
+        return QJsonDocument::fromJson(body).object();
+    });
+}
+
+// Starts the request with its encoded body, if any; the reply is the caller's.
 StartedRequest start(QNetworkAccessManager& manager, const QString& baseUrl,
-                     const HttpClient::Options& options, const HttpRequest& request) {
+                     const HttpClient::Options& options, const HttpRequest& request,
+                     const std::optional<QByteArray>& body) {
     QNetworkRequest networkRequest(urlFor(baseUrl, request));
     for (const auto& [name, value] : options.defaultHeaders)
         networkRequest.setRawHeader(name, value);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
     QNetworkReply* reply = nullptr;
-    if (request.body) {
+    if (body) {
         networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
                                  QByteArrayLiteral("application/json"));
-        reply =
-            manager.sendCustomRequest(networkRequest, request.method,
-                                      QJsonDocument(*request.body).toJson(QJsonDocument::Compact));
+        reply = manager.sendCustomRequest(networkRequest, request.method, *body);
     } else {
         // No body at all, not an empty one: a request with an empty body is never
         // reported sent.
         reply = manager.sendCustomRequest(networkRequest, request.method);
     }
-    return {reply, new ReplyDeadlines(reply, options)};
+    return {reply, new ReplyDeadlines(reply, options), new ReplyBody(reply)};
 }
 
 } // namespace
@@ -138,7 +190,14 @@ HttpClient::HttpClient(QString baseUrl, Options options, QObject* parent)
 HttpClient::~HttpClient() = default;
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
-    const StartedRequest started = start(*_manager, _baseUrl, _options, request);
+    const QPointer<HttpClient> self(this);
+    std::optional<QByteArray> body;
+    if (request.body)
+        body = co_await encodedOffThread(*request.body);
+    if (!self)
+        throw HttpError(std::nullopt, QByteArray(), QStringLiteral("The client was closed"));
+    const StartedRequest started = start(*_manager, _baseUrl, _options, request, body);
+    body.reset();
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(started.reply);
     co_await reply.get();
 
@@ -147,11 +206,15 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
         throw HttpError(std::nullopt, QByteArray(), started.deadlines->expiry());
     if (!status.isValid())
         throw HttpError(std::nullopt, QByteArray(), reply->errorString());
-    HttpResponse response{status.toInt(), reply->readAll()};
-    if (response.status < 200 || response.status > 299)
-        throw HttpError(response.status, response.body, reply->errorString());
+    const int code = status.toInt();
+    QList<QByteArray> answer = started.body->take();
+    if (code < 200 || code > 299)
+        throw HttpError(code, joined(std::move(answer)), reply->errorString());
     if (reply->error() != QNetworkReply::NoError) // the answer broke off half-way
         throw HttpError(std::nullopt, QByteArray(), reply->errorString());
+    HttpResponse response;
+    response.status = code;
+    response.json = co_await decodedOffThread(std::move(answer));
     co_return response;
 }
 

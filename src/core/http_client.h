@@ -34,15 +34,15 @@ struct HttpRequest {
 
 struct HttpResponse {
     int status = 0;
-    QByteArray body;
-
-    // The answer's JSON object, or an empty one when the body is not one.
-    QJsonObject json() const;
+    // The answer's JSON object, or an empty one when the body is not one. Decoded
+    // off the caller's thread: a catalogue's answer takes most of a second.
+    QJsonObject json;
 };
 
 // A JSON-over-HTTP client with a base URL, time-outs and default headers.
 // Every answer with a status other than 2xx, and every failure without an
-// answer, throws HttpError. Certificates are always verified.
+// answer, throws HttpError. Certificates are always verified. Request bodies are
+// encoded and answers decoded on worker threads, never on the caller's.
 class HttpClient : public QObject {
     Q_OBJECT
 public:

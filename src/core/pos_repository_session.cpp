@@ -47,7 +47,7 @@ HttpClient::Options withTimeouts() {
 } // namespace
 
 QJsonValue payloadOf(const HttpResponse& response) {
-    return response.json().value(QStringLiteral("data"));
+    return response.json.value(QStringLiteral("data"));
 }
 
 HttpClient& PosRepository::_http() {

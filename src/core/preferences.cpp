@@ -145,17 +145,23 @@ QFuture<LoadedPreference> Preferences::startLoading(const PreferenceKey& key) {
         });
 }
 
-QFuture<WriteOutcome> Preferences::startWriting(QList<Change> changes) {
+QFuture<WriteOutcome> Preferences::startWriting(QList<Change> changes,
+                                                QList<std::optional<QJsonValue>> before) {
     return QtConcurrent::run(
         &_worker,
         [store = _store.get(), checked = _checkedKeys, failed = _failed,
-         changes = std::move(changes)]() -> WriteOutcome {
+         changes = std::move(changes), before = std::move(before)]() -> WriteOutcome {
             if (failed->load())
                 return {QStringLiteral("An earlier change of the preferences could not be "
                                        "written; this one was not written either.")};
             try {
                 QList<PreferenceChange> storeChanges;
-                for (const auto& [key, value] : changes) {
+                for (qsizetype i = 0; i < changes.size(); ++i) {
+                    const auto& [key, value] = changes.at(i);
+                    // Storing the value the key already holds would change nothing.
+                    // (Compared here: a catalogue's comparison walks 100,000 records.)
+                    if (before.at(i) && *before.at(i) == value)
+                        continue;
                     // A value this process never decoded may be one that cannot be:
                     // keep it aside before it is replaced.
                     if (!checked->contains(key.name)) {
@@ -164,7 +170,8 @@ QFuture<WriteOutcome> Preferences::startWriting(QList<Change> changes) {
                     }
                     storeChanges.append({key.name, encode(value, key.form)});
                 }
-                store->apply(storeChanges);
+                if (!storeChanges.isEmpty())
+                    store->apply(storeChanges);
                 for (const auto& change : changes)
                     checked->insert(change.first.name);
                 return {};
@@ -223,19 +230,16 @@ QCoro::Task<> Preferences::write(QList<Change> changes) {
     if (_failed->load())
         throw StoreError(QStringLiteral("An earlier change of the preferences could not be "
                                         "written; try again in a moment."));
-    QList<Change> effective;
-    for (Change& change : changes) {
+    // What each key held: the worker leaves out the values that did not change.
+    QList<std::optional<QJsonValue>> before;
+    for (const Change& change : changes) {
         const auto known = _values.constFind(change.first.name);
-        if (known != _values.cend() && *known == change.second)
-            continue; // storing the same value again would change nothing
+        before.append(known != _values.cend() ? std::optional(*known) : std::nullopt);
         _values.insert(change.first.name, change.second);
-        effective.append(std::move(change));
     }
-    if (effective.isEmpty())
-        co_return;
 
     ++_writesInFlight;
-    const WriteOutcome outcome = co_await startWriting(std::move(effective));
+    const WriteOutcome outcome = co_await startWriting(std::move(changes), std::move(before));
     --_writesInFlight;
 
     if (_writesInFlight == 0 && _failed->load()) {

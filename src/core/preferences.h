@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace kavenori {
 
@@ -63,7 +64,8 @@ public:
 
 private:
     QFuture<LoadedPreference> startLoading(const PreferenceKey& key);
-    QFuture<WriteOutcome> startWriting(QList<Change> changes);
+    QFuture<WriteOutcome> startWriting(QList<Change> changes,
+                                       QList<std::optional<QJsonValue>> before);
     QFuture<SetAsideListing> startListingSetAside();
 
     std::unique_ptr<PreferencesStore> _store;

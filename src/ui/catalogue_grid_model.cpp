@@ -17,20 +17,31 @@ void CatalogueGridModel::setColumns(int columns) {
 }
 
 void CatalogueGridModel::show(std::shared_ptr<const Catalogue> catalogue, const QList<int>& shown) {
-    if (catalogue == _catalogue && shown == _shown)
+    const bool sameContent = _catalogue && catalogue && _catalogue->sameContent(*catalogue);
+    if (shown == _shown) {
+        // The same tiles in the same places: equal products stay as drawn, changed
+        // ones redraw where they are (a view draws only the tiles on screen).
+        _catalogue = std::move(catalogue);
+        if (!sameContent)
+            emitAllChanged();
         return;
+    }
     beginResetModel();
     _catalogue = std::move(catalogue);
     _shown = shown;
     endResetModel();
 }
 
+void CatalogueGridModel::emitAllChanged() {
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, _columns - 1));
+}
+
 void CatalogueGridModel::setLanguage(const QString& language) {
     if (language == _language)
         return;
     _language = language;
-    if (rowCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, _columns - 1));
+    emitAllChanged();
 }
 
 int CatalogueGridModel::rowCount(const QModelIndex& parent) const {

@@ -27,7 +27,8 @@ public:
 
     void setColumns(int columns);
     int columns() const { return _columns; }
-    // Shows the given positions of the catalogue; resets only when they changed.
+    // Shows the given positions of the catalogue: resets only when they changed;
+    // another version of the catalogue at the same positions redraws the tiles.
     void show(std::shared_ptr<const Catalogue> catalogue, const QList<int>& shown);
     qsizetype shownCount() const { return _shown.size(); }
     // The tiles' texts follow the language.
@@ -42,6 +43,7 @@ public:
 private:
     // The catalogue position shown at a cell, or -1 past the last tile.
     int positionAt(const QModelIndex& index) const;
+    void emitAllChanged();
 
     std::shared_ptr<const Catalogue> _catalogue;
     QList<int> _shown;

@@ -91,6 +91,29 @@ private slots:
             QJsonArray{QJsonObject{{QStringLiteral("titleFr"), QStringLiteral("Thé noir")}}}));
         QCOMPARE(filter.apply(QStringLiteral("thé")), QList<int>{0});
     }
+
+    void anEqualCatalogueKeepsItsVersionAndItsResults() {
+        const auto first = std::make_shared<const Catalogue>(oddCatalogue());
+        ProductFilter filter;
+        filter.setCatalogue(first);
+        const QList<int> before = filter.apply(QStringLiteral("caf"));
+
+        QFuture<std::shared_ptr<const Catalogue>> equal = catalogueFor(oddCatalogue(), first);
+        QTRY_VERIFY(equal.isFinished());
+        QVERIFY(equal.result()->sameContent(*first));
+        QCOMPARE(equal.result()->products(), oddCatalogue());
+        filter.setCatalogue(equal.result());
+        QCOMPARE(filter.apply(QStringLiteral("caf")), before);
+
+        QJsonArray renamed = oddCatalogue();
+        renamed.replace(1, QJsonObject{{QStringLiteral("uuid"), QStringLiteral("p1")},
+                                       {QStringLiteral("title"), QStringLiteral("Café glacé")}});
+        QFuture<std::shared_ptr<const Catalogue>> changed = catalogueFor(renamed, equal.result());
+        QTRY_VERIFY(changed.isFinished());
+        QVERIFY(!changed.result()->sameContent(*first));
+        filter.setCatalogue(changed.result());
+        QCOMPARE(filter.apply(QStringLiteral("caf")), (QList<int>{0, 1, 5}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProductFilter)
