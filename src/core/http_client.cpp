@@ -83,12 +83,15 @@ private:
     QString _expiry;
 };
 
-// Takes the answer's bytes as they arrive, keeping the pieces the network gave
-// (shared, not copied): a large answer is joined on a worker thread, never
-// copied whole on the caller's.
+// Takes the answer's bytes as they arrive, a bounded piece at a time: the
+// reply's buffer holds at most one piece, so each copy out of it is short, and
+// the pieces are joined on a worker thread, never whole on the caller's.
 class ReplyBody : public QObject {
 public:
+    static constexpr qint64 pieceBytes = 256 * 1024;
+
     explicit ReplyBody(QNetworkReply* reply) : QObject(reply), _reply(reply) {
+        reply->setReadBufferSize(pieceBytes);
         connect(reply, &QNetworkReply::readyRead, this, &ReplyBody::takeAvailable);
     }
 
