@@ -18,6 +18,7 @@ mkdir -p -m700 "$XDG_RUNTIME_DIR"
 
 dbus-run-session -- bash -c '
     set -euo pipefail
+    runs=$3
     # Milliseconds from launch to the "first frame" line (not to the process end).
     once() {
         local start end
@@ -40,4 +41,4 @@ dbus-run-session -- bash -c '
     echo "register start to first frame:    $register ms (median of $runs, taken in turns)"
     echo "bare Qt window start to frame:    $bare ms"
     awk -v r="$register" -v b="$bare" "BEGIN { printf \"ratio:                            %.2f\n\", r / b }"
-' bash "$build" "$products" 2>&1 | grep -v 'fd limit'
+' bash "$build" "$products" "$runs" 2>&1 | grep -v 'fd limit'
