@@ -106,6 +106,11 @@ public:
     QCoro::Task<> _loadBranchesAndBootstrap(std::optional<QString> branchUuid = std::nullopt);
     QCoro::Task<> _showCreateBranch();
     QCoro::Task<> _logout();
+    // Cash sessions, returns and stock adjustments, from the options menu.
+    QCoro::Task<> _openSession();
+    QCoro::Task<> _closeSession();
+    QCoro::Task<> _showReturns();
+    QCoro::Task<> _showStockAdjustment();
     // The header's lock command.
     void lock();
 
@@ -183,6 +188,12 @@ private:
     void addOne(const QJsonObject& product, const std::optional<QJsonObject>& variant);
     VariantChoice _variantChoice(const QJsonObject& product, const QJsonArray& variants) const;
     PaymentRequest _paymentRequest(qint64 total) const;
+    ReturnRequest _returnRequest(const QJsonArray& sales) const;
+    StockAdjustmentRequest
+    _stockAdjustmentRequest(std::shared_ptr<const StockChoices> choices) const;
+    QCoro::Task<std::shared_ptr<const StockChoices>> _stockChoices();
+    CashAmountRequest _openingRequest() const;
+    CashAmountRequest _closingRequest() const;
 
     QCoro::Task<> _restore();
     QCoro::Task<> _askPersistentStorage();
@@ -211,6 +222,7 @@ private:
     std::optional<QJsonObject> _register;
     QJsonArray _branches;
     std::shared_ptr<const Catalogue> _catalogue = Catalogue::empty();
+    std::shared_ptr<const StockChoices> _lastStockChoices;
     Cart _cart;
     std::optional<QString> _storeUuid;
     std::optional<QString> _pin;

@@ -2,6 +2,7 @@
 
 #include "app/cart.h"
 #include "app/catalogue.h"
+#include "app/queued_operations.h"
 #include "app/selling_rules.h"
 #include "core/branch_choice.h"
 #include "core/json_read.h"
@@ -167,8 +168,15 @@ QJsonObject countOf(const QString& name, qsizetype count, const QString& other,
 }
 
 void checkRefundMethod(const QString& refund) {
-    if (refund != QStringLiteral("CASH") && refund != QStringLiteral("BANK_CARD"))
-        throw CliError(QStringLiteral("--refund must be CASH or BANK_CARD"));
+    if (!refundMethods.contains(refund))
+        throw CliError(QStringLiteral("--refund must be %1").arg(refundMethods.join(u'|')));
+}
+
+QString unconfirmedLine(const QString& saleUuid, const QString& saleItemUuid) {
+    return QStringLiteral(
+               "no line %1 in a confirmed sale %2: only the recent sales the back office "
+               "confirmed can be returned (see status; sync first)")
+        .arg(saleItemUuid, saleUuid);
 }
 
 } // namespace
@@ -322,18 +330,20 @@ QCoro::Task<> PosCli::returnLine(QString saleUuid, QString saleItemUuid, qint64 
     if (quantity <= 0)
         throw CliError(QStringLiteral("the quantity must be at least 1"));
     const auto [branch, register_] = co_await branchAndRegister();
-    co_await _repo->enqueueReturn(json::uuidText(branch), json::uuidText(register_), saleUuid,
-                                  saleItemUuid, quantity, refundMethod);
+    // As on the screen: only a line of a sale the back office confirmed.
+    const std::optional<ConfirmedLine> line =
+        findConfirmedLine(co_await _repo->recentSales(), saleUuid, saleItemUuid);
+    if (!line)
+        throw CliError(unconfirmedLine(saleUuid, saleItemUuid));
+    co_await queueReturn(_repo, branch, register_, *line, quantity, refundMethod);
     print((co_await _repo->pendingOperations()).last());
 }
 
 QCoro::Task<> PosCli::adjust(QString productUuid, std::optional<QString> variantUuid,
                              qint64 delta) {
-    if (delta == 0)
-        throw CliError(QStringLiteral("the delta must not be 0"));
     const auto [branch, register_] = co_await branchAndRegister();
-    co_await _repo->enqueueStockAdjustment(json::uuidText(branch), json::uuidText(register_),
-                                           productUuid, variantUuid, delta);
+    if (!co_await queueStockAdjustment(_repo, branch, register_, productUuid, variantUuid, delta))
+        throw CliError(QStringLiteral("the delta must not be 0"));
     print((co_await _repo->pendingOperations()).last());
 }
 
@@ -351,10 +361,10 @@ QCoro::Task<> PosCli::closeSession(qint64 countedCash) {
     if (countedCash < 0)
         throw CliError(QStringLiteral("the counted cash must not be negative"));
     const auto [branch, register_] = co_await branchAndRegister();
-    const std::optional<QString> session =
-        co_await closeCashSession(_repo, _stores.preferences, branch, register_, countedCash);
+    const std::optional<QString> session = co_await openCashSessionUuid(_stores.preferences);
     if (!session)
         throw CliError(QStringLiteral("no open session"));
+    co_await closeCashSession(_repo, _stores.preferences, branch, register_, *session, countedCash);
     print(countOf(QStringLiteral("pending"), (co_await _repo->pendingOperations()).size(),
                   QStringLiteral("sessionUuid"), *session));
 }
