@@ -3,6 +3,8 @@
 #include "backoffice/http_front.h"
 #include "backoffice/routes.h"
 
+#include <QJsonArray>
+
 #include <algorithm>
 #include <functional>
 #include <limits>
@@ -62,6 +64,19 @@ void addTestHookRoutes(HttpFront& front, BackOffice& office) {
                       const qint64 count = fields.integer(QStringLiteral("count"), 0);
                       if (fields.ok())
                           hooks.dropAfterCommit(clamped(count));
+                  });
+              });
+    // A change of the catalogue from outside, as the back office's own screens make one:
+    // {"uuids": [...], "price": N} sets the price of those products.
+    front.add(Method::Post, QStringLiteral("/test/reprice"), Kind::TestHook, lane,
+              [&office](const ApiRequest& request) {
+                  return withBody(request, [&](FieldReader& fields) {
+                      const QJsonArray uuids = fields.array(QStringLiteral("uuids"));
+                      const qint64 price = fields.integer(QStringLiteral("price"), 0);
+                      if (!fields.ok())
+                          return;
+                      for (const QJsonValue& uuid : uuids)
+                          office.catalogue.setPrice(uuid.toString(), price);
                   });
               });
     front.add(Method::Post, QStringLiteral("/test/expire-access-tokens"), Kind::TestHook, lane,

@@ -29,6 +29,7 @@ int main(int argc, char* argv[]) {
             std::fprintf(stderr, "kavenori-pos: %s\n", qPrintable(*problem));
     }
     kavenori::DesktopStores desktop = kavenori::openDesktopStores();
+    kavenori::reportUnreadableCopies(desktop);
     kavenori::applyPosTheme(application);
     kavenori::installIconAccessibility();
 

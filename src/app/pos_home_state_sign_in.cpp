@@ -3,10 +3,30 @@
 #include "pos_home_state.h"
 
 #include "core/json_read.h"
+#include "core/secure_store.h"
 
 #include <QPointer>
 
 namespace kavenori {
+
+namespace {
+
+// What a cashier is told when the system keyring, which keeps the sign-in,
+// cannot be used.
+QString keyringMissingText(const PosHomeState& state) {
+    return state.t(
+        QStringLiteral("Le trousseau sécurisé du système est introuvable : la caisse ne peut pas "
+                       "garder votre connexion. Sous Linux, ouvrez une session de bureau avec son "
+                       "trousseau (GNOME Keyring ou KWallet), puis réessayez."),
+        QStringLiteral("تعذّر الوصول إلى خزنة كلمات المرور الآمنة في النظام، لذا لا يمكن لنقطة "
+                       "البيع حفظ تسجيل دخولك. على لينكس، افتح جلسة سطح مكتب بخزنتها (GNOME "
+                       "Keyring أو KWallet) ثم أعد المحاولة."),
+        QStringLiteral("The system's secure keyring cannot be reached, so the register cannot keep "
+                       "your sign-in. On Linux, open a desktop session with its keyring (GNOME "
+                       "Keyring or KWallet), then try again."));
+}
+
+} // namespace
 
 PinDialogTexts PosHomeState::_unlockTexts() const {
     return {t(QStringLiteral("Code de caisse"), QStringLiteral("رمز نقطة البيع"),
@@ -35,6 +55,7 @@ QCoro::Task<> PosHomeState::_login() {
     _loginError.reset();
     emit changed();
     std::optional<QString> failure;
+    bool keyringMissing = false;
     try {
         const QJsonObject identity =
             co_await repo->login(_emailController.trimmed(), _passwordController);
@@ -61,11 +82,16 @@ QCoro::Task<> PosHomeState::_login() {
         } else {
             co_await _setPin();
         }
+    } catch (const SecureStoreUnavailable&) {
+        // Usually met before the credentials go out: every request reads the stored token.
+        keyringMissing = true;
     } catch (const std::exception& error) {
         failure = _readError(error);
     }
     if (!self)
         co_return;
+    if (keyringMissing)
+        failure = keyringMissingText(*this);
     if (failure)
         _loginError = failure;
     _signingIn = false;

@@ -19,6 +19,15 @@ QString textOrEmpty(const QJsonObject& record, const QString& name) {
     return json::present(value) ? json::textForm(value).value_or(QString()) : QString();
 }
 
+// A server's text set inside one of the register's own, in a view whose
+// direction is not its own, is isolated: it keeps its own direction, and its full
+// stop its own end, inside the mirrored line.
+QString inOwnDirection(const QString& text, bool rightToLeftView) {
+    if (text.isEmpty() || text.isRightToLeft() == rightToLeftView)
+        return text;
+    return QChar(0x2068) + text + QChar(0x2069); // first strong isolate ... pop isolate
+}
+
 } // namespace
 
 QCoro::Task<> PosHomeState::_sync() {
@@ -76,7 +85,8 @@ QCoro::Task<> PosHomeState::_syncPass() {
 
 QString PosHomeState::_alertMessage(const QJsonObject& alert) const {
     if (alert.value(QStringLiteral("status")) == QJsonValue(QStringLiteral("rejected"))) {
-        const QString message = textOrEmpty(alert, QStringLiteral("message"));
+        const QString message =
+            inOwnDirection(textOrEmpty(alert, QStringLiteral("message")), _rtl());
         return t(QStringLiteral("Une opération POS doit être régularisée : "),
                  QStringLiteral("يجب تسوية عملية نقطة بيع: "),
                  QStringLiteral("A POS operation needs review: ")) +
@@ -178,8 +188,7 @@ QCoro::Task<> PosHomeState::_fallBackToCache() {
     emit changed();
 }
 
-// (Texts and lists are built outside the coroutines: GCC 12 miscompiles braced
-// lists inside coroutine bodies.)
+// (Built outside the coroutines: README, notes for maintainers.)
 NewBranchTexts PosHomeState::_newBranchTexts() const {
     return {t(QStringLiteral("Nouvelle succursale"), QStringLiteral("فرع جديد"),
               QStringLiteral("New branch")),

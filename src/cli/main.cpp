@@ -12,6 +12,8 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <cstdio>
 
@@ -43,6 +45,39 @@ qint64 amountOption(const QCommandLineParser& parser, const QString& name) {
     return amount;
 }
 
+// QCommandLineParser reads "-3" as an option. Here a negative number is an
+// argument (a stock delta): the options, with their values, go first and every
+// argument after "--", in its order.
+QStringList negativeNumbersAsArguments(const QStringList& given,
+                                       const QList<QCommandLineOption>& options) {
+    static const QRegularExpression negativeNumber(QStringLiteral("^-\\d+$"));
+    QSet<QString> takingValues;
+    for (const QCommandLineOption& option : options) {
+        if (option.valueName().isEmpty())
+            continue;
+        for (const QString& name : option.names())
+            takingValues.insert((name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) +
+                                name);
+    }
+    QStringList flags{given.value(0)};
+    QStringList arguments;
+    for (qsizetype i = 1; i < given.size(); ++i) {
+        const QString& argument = given.at(i);
+        if (argument == QStringLiteral("--")) {
+            arguments += given.mid(i + 1);
+            break;
+        }
+        if (!argument.startsWith(QLatin1Char('-')) || negativeNumber.match(argument).hasMatch()) {
+            arguments.append(argument);
+            continue;
+        }
+        flags.append(argument);
+        if (takingValues.contains(argument) && i + 1 < given.size())
+            flags.append(given.at(++i));
+    }
+    return flags + QStringList{QStringLiteral("--")} + arguments;
+}
+
 int fail(const QString& message, int status) {
     std::fprintf(stderr, "kavenori-pos-cli: %s\n", qPrintable(message));
     return status;
@@ -57,7 +92,7 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.setApplicationDescription(PosCli::usage());
     parser.addHelpOption();
-    parser.addOptions({
+    const QList<QCommandLineOption> parserOptions{
         {QStringLiteral("data-dir"),
          QStringLiteral("A data folder of its own (its secrets kept apart)."),
          QStringLiteral("DIR")},
@@ -69,8 +104,9 @@ int main(int argc, char* argv[]) {
          QStringLiteral("N")},
         {QStringLiteral("refund"), QStringLiteral("return: CASH or BANK_CARD."),
          QStringLiteral("METHOD")},
-    });
-    parser.process(application);
+    };
+    parser.addOptions(parserOptions);
+    parser.process(negativeNumbersAsArguments(QCoreApplication::arguments(), parserOptions));
 
     try {
         if (const QByteArray authorities = qgetenv(extraCertificateAuthoritiesVariable);

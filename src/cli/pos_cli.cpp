@@ -25,8 +25,7 @@ namespace kavenori {
 
 namespace {
 
-// Plain helpers for the coroutines below: GCC 12 miscompiles braced lists and
-// capturing lambdas inside coroutine bodies.
+// Plain helpers for the coroutines below (README, notes for maintainers).
 
 QString readPassword() {
 #if defined(Q_OS_UNIX)
@@ -132,7 +131,8 @@ Sale saleOf(const Catalogue& catalogue, const QStringList& codes, qint64 cash, q
 
 QJsonObject statusRecord(const std::optional<QJsonObject>& identity, const QJsonObject& cached,
                          bool activated, const QJsonArray& outbox, const QJsonValue& cursor,
-                         const QJsonArray& alerts, const QJsonArray& recent) {
+                         const QJsonArray& alerts, const QJsonArray& recent,
+                         const QStringList& unreadable) {
     QJsonValue who;
     if (identity) {
         who = QJsonObject{{QStringLiteral("uuid"), identity->value(QStringLiteral("uuid"))},
@@ -151,7 +151,8 @@ QJsonObject statusRecord(const std::optional<QJsonObject>& identity, const QJson
             {QStringLiteral("pending"), outbox.size()},
             {QStringLiteral("cursor"), cursor.isString() ? cursor : QJsonValue(QString())},
             {QStringLiteral("alerts"), alerts},
-            {QStringLiteral("recentSales"), recent}};
+            {QStringLiteral("recentSales"), recent},
+            {QStringLiteral("unreadableCopies"), QJsonArray::fromStringList(unreadable)}};
 }
 
 QJsonObject bootstrapSummary(const QJsonObject& payload) {
@@ -272,7 +273,9 @@ QCoro::Task<> PosCli::status() {
     const QJsonValue cursor = co_await _stores.preferences->read(keys::cursor);
     const QJsonArray alerts = co_await _repo->syncAlerts();
     const QJsonArray recent = co_await _repo->recentSales();
-    print(statusRecord(identity, cached, activated, outbox, cursor, alerts, recent));
+    // Values that could not be decoded, kept aside where nothing else reads them.
+    const QStringList unreadable = co_await _stores.preferences->setAsideKeys();
+    print(statusRecord(identity, cached, activated, outbox, cursor, alerts, recent, unreadable));
 }
 
 QCoro::Task<> PosCli::bootstrap(QString branchUuid) {

@@ -26,6 +26,7 @@ public:
 
     QCoro::Task<T> request() {
         Shared& shared = *_shared;
+        shared.settle();
         if (!shared.running) {
             shared.running.emplace(runNow(_shared));
             return shared.running->wait();
@@ -41,29 +42,21 @@ private:
         std::optional<SharedTask<T>> running;
         std::optional<SharedTask<T>> followUp;
 
-        // The run in progress has ended: its follow-up, if any, is now the one running.
-        void advance() {
-            running = std::move(followUp);
-            followUp.reset();
+        // Forgets the runs that have ended. A run may end before request() has
+        // even stored it (an operation with nothing to wait for), so the state is
+        // brought up to date here rather than by the runs themselves.
+        void settle() {
+            while (running && running->finished()) {
+                running = std::move(followUp);
+                followUp.reset();
+            }
         }
     };
 
     static QCoro::Task<T> runNow(std::shared_ptr<Shared> shared) {
-        try {
-            if (!shared->operation)
-                throw std::runtime_error("the operation's owner is gone");
-            if constexpr (std::is_void_v<T>) {
-                co_await shared->operation();
-                shared->advance();
-            } else {
-                T result = co_await shared->operation();
-                shared->advance();
-                co_return result;
-            }
-        } catch (...) {
-            shared->advance();
-            throw;
-        }
+        if (!shared->operation)
+            throw std::runtime_error("the operation's owner is gone");
+        co_return co_await shared->operation();
     }
 
     static QCoro::Task<T> runAfter(std::shared_ptr<Shared> shared, SharedTask<T> previous) {

@@ -5,8 +5,10 @@
 #include "store_error.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 #include <cstdio>
 
@@ -22,6 +24,7 @@ public:
     explicit UnavailablePreferencesStore(QString reason) : _reason(std::move(reason)) {}
     std::optional<StoredValue> read(const QString&) override { throw StoreError(_reason); }
     void apply(const QList<PreferenceChange>&) override { throw StoreError(_reason); }
+    QStringList keys() override { throw StoreError(_reason); }
 
 private:
     QString _reason;
@@ -34,6 +37,7 @@ public:
         : _lock(std::move(lock)), _store(path) {}
     std::optional<StoredValue> read(const QString& key) override { return _store.read(key); }
     void apply(const QList<PreferenceChange>& changes) override { _store.apply(changes); }
+    QStringList keys() override { return _store.keys(); }
 
 private:
     std::unique_ptr<QLockFile> _lock;
@@ -44,12 +48,41 @@ void report(const char* service, const QString& error) {
     std::fprintf(stderr, "kavenori-pos: %s unavailable: %s\n", service, qPrintable(error));
 }
 
-std::unique_ptr<PreferencesStore> openPreferences(const QString& folder) {
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+// Creates the folder, readable by its owner alone, when it is missing; a folder of
+// the register's own (the default one) is made so again if it was not.
+bool prepareFolder(const QString& folder, bool ownFolder) {
+    const QDir dir(folder);
+    if (!dir.exists()) {
+        if (!QDir().mkpath(QFileInfo(folder).absolutePath()) || !QDir().mkdir(folder, ownerOnly))
+            return dir.exists(); // made meanwhile by another process
+        return true;
+    }
+    if (ownFolder)
+        QFile::setPermissions(folder, ownerOnly);
+    return true;
+}
+
+// What stops anything being written in the folder, in the system's own words.
+QString whyUnwritable(const QString& folder) {
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral("write-check-XXXXXX")));
+    if (!probe.open())
+        return probe.errorString();
+    if (probe.write(QByteArray(4096, '\0')) < 0 || !probe.flush())
+        return probe.errorString();
+    return QStringLiteral("the lock file could not be written");
+}
+
+std::unique_ptr<PreferencesStore> openPreferences(const QString& folder, bool ownFolder) {
+    if (folder.isEmpty() || !prepareFolder(folder, ownFolder))
         throw StoreError(QStringLiteral("no writable data folder (%1)").arg(folder));
     auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("register.lock")));
     lock->setStaleLockTime(0); // only a live process holds the folder
     if (!lock->tryLock(0)) {
+        if (lock->error() != QLockFile::LockFailedError)
+            throw StoreError(QStringLiteral("the data folder %1 cannot be written: %2")
+                                 .arg(folder, whyUnwritable(folder)));
         qint64 pid = 0;
         QString host, application;
         lock->getLockInfo(&pid, &host, &application);
@@ -62,6 +95,17 @@ std::unique_ptr<PreferencesStore> openPreferences(const QString& folder) {
 }
 
 } // namespace
+
+void reportUnreadableCopies(const DesktopStores& desktop) {
+    if (desktop.unreadableCopies.isEmpty())
+        return;
+    std::fprintf(stderr,
+                 "kavenori-pos: %lld unreadable value(s) kept aside in %s: %s "
+                 "(kavenori-pos-cli status lists them)\n",
+                 static_cast<long long>(desktop.unreadableCopies.size()),
+                 qPrintable(desktop.dataFolder),
+                 qPrintable(desktop.unreadableCopies.join(QStringLiteral(", "))));
+}
 
 DesktopStores openDesktopStores(const QString& dataFolder) {
     DesktopStores result;
@@ -77,11 +121,16 @@ DesktopStores openDesktopStores(const QString& dataFolder) {
 
     std::unique_ptr<PreferencesStore> preferences;
     try {
-        preferences = openPreferences(result.dataFolder);
+        preferences = openPreferences(result.dataFolder, dataFolder.isEmpty());
     } catch (const StoreError& error) {
         report("preferences store", error.message());
         preferences = std::make_unique<UnavailablePreferencesStore>(
             QStringLiteral("Preferences store unavailable: ") + error.message());
+    }
+    try {
+        result.unreadableCopies = setAsideKeysIn(*preferences);
+    } catch (const StoreError&) {
+        // Already reported: the store itself is unavailable.
     }
     result.stores.preferences = std::make_shared<Preferences>(std::move(preferences));
 

@@ -3,6 +3,7 @@
 #include "local_stores.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace kavenori {
 
@@ -17,8 +18,14 @@ namespace kavenori {
 struct DesktopStores {
     LocalStores stores;
     QString dataFolder;
+    // Values found at opening that were kept aside because they could not be
+    // decoded: nothing reads them, so someone has to be told.
+    QStringList unreadableCopies;
 };
 
 DesktopStores openDesktopStores(const QString& dataFolder = QString());
+
+// Says on the console which unreadable values are kept aside, if any.
+void reportUnreadableCopies(const DesktopStores& desktop);
 
 } // namespace kavenori

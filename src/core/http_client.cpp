@@ -29,53 +29,59 @@ QJsonObject HttpResponse::json() const {
 
 namespace {
 
-// Aborts a reply that takes too long to connect or goes quiet while answering,
-// and remembers why.
+// Aborts a reply that cannot connect in time, or whose exchange goes quiet once
+// connected, and remembers why. The connection counts as made at its first sign:
+// the request written out, bytes of the body sent, or the answer's first bytes.
+// From then on every progress of the exchange, either way, gives the server the
+// whole receive time-out again.
 class ReplyDeadlines : public QObject {
 public:
     ReplyDeadlines(QNetworkReply* reply, const HttpClient::Options& options)
         : QObject(reply), _reply(reply), _receiveTimeout(options.receiveTimeout) {
-        if (options.connectTimeout) {
-            arm(*options.connectTimeout, QStringLiteral("The connection timed out after %1 s")
-                                             .arg(options.connectTimeout->count() / 1000.0));
-            connect(reply, &QNetworkReply::requestSent, this, &ReplyDeadlines::waitForAnswer);
-        } else {
-            waitForAnswer();
-        }
-        connect(reply, &QNetworkReply::downloadProgress, this, [this] {
-            if (_waitingForAnswer)
-                waitForAnswer(); // something arrived: the quiet period starts again
+        _timer.setSingleShot(true);
+        connect(&_timer, &QTimer::timeout, this, [this] {
+            _expiry = _pendingExpiry;
+            _reply->abort();
         });
+        if (options.connectTimeout)
+            arm(*options.connectTimeout, QStringLiteral("The connection timed out after %1 s")
+                                             .arg(seconds(*options.connectTimeout)));
+        else
+            progressed();
+        connect(reply, &QNetworkReply::requestSent, this, &ReplyDeadlines::progressed);
+        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+            if (sent > 0)
+                progressed();
+        });
+        connect(reply, &QNetworkReply::metaDataChanged, this, &ReplyDeadlines::progressed);
+        connect(reply, &QNetworkReply::downloadProgress, this, &ReplyDeadlines::progressed);
+        connect(reply, &QNetworkReply::finished, &_timer, &QTimer::stop);
     }
 
     const QString& expiry() const { return _expiry; }
 
 private:
-    void waitForAnswer() {
-        _waitingForAnswer = true;
+    static double seconds(std::chrono::milliseconds limit) { return limit.count() / 1000.0; }
+
+    void progressed() {
         if (!_receiveTimeout) {
             _timer.stop();
             return;
         }
-        arm(*_receiveTimeout, QStringLiteral("No answer from the server for %1 s")
-                                  .arg(_receiveTimeout->count() / 1000.0));
+        arm(*_receiveTimeout,
+            QStringLiteral("No answer from the server for %1 s").arg(seconds(*_receiveTimeout)));
     }
 
     void arm(std::chrono::milliseconds limit, const QString& reason) {
-        _timer.disconnect();
-        _timer.setSingleShot(true);
-        connect(&_timer, &QTimer::timeout, this, [this, reason] {
-            _expiry = reason;
-            _reply->abort();
-        });
+        _pendingExpiry = reason;
         _timer.start(limit);
     }
 
     QNetworkReply* _reply;
     std::optional<std::chrono::milliseconds> _receiveTimeout;
     QTimer _timer;
+    QString _pendingExpiry;
     QString _expiry;
-    bool _waitingForAnswer = false;
 };
 
 struct DeleteLater {
@@ -108,13 +114,18 @@ StartedRequest start(QNetworkAccessManager& manager, const QString& baseUrl,
         networkRequest.setRawHeader(name, value);
     for (const auto& [name, value] : request.headers)
         networkRequest.setRawHeader(name, value);
-    QByteArray body;
+    QNetworkReply* reply = nullptr;
     if (request.body) {
         networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
                                  QByteArrayLiteral("application/json"));
-        body = QJsonDocument(*request.body).toJson(QJsonDocument::Compact);
+        reply =
+            manager.sendCustomRequest(networkRequest, request.method,
+                                      QJsonDocument(*request.body).toJson(QJsonDocument::Compact));
+    } else {
+        // No body at all, not an empty one: a request with an empty body is never
+        // reported sent.
+        reply = manager.sendCustomRequest(networkRequest, request.method);
     }
-    QNetworkReply* reply = manager.sendCustomRequest(networkRequest, request.method, body);
     return {reply, new ReplyDeadlines(reply, options)};
 }
 

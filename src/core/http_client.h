@@ -47,9 +47,10 @@ class HttpClient : public QObject {
     Q_OBJECT
 public:
     struct Options {
-        // Time allowed to connect and send the request.
+        // Time allowed to make the connection.
         std::optional<std::chrono::milliseconds> connectTimeout;
-        // Time allowed without receiving anything once the request is sent.
+        // Time allowed without any progress once connected: a slow answer that
+        // keeps arriving is never cut off.
         std::optional<std::chrono::milliseconds> receiveTimeout;
         QList<HttpHeader> defaultHeaders;
     };

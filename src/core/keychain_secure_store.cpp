@@ -1,7 +1,5 @@
 #include "keychain_secure_store.h"
 
-#include "store_error.h"
-
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>
 
@@ -17,7 +15,11 @@ template <typename Job> QCoro::Task<Job*> run(Job* job) {
 }
 
 [[noreturn]] void fail(const QKeychain::Job& job, const QString& key) {
-    throw StoreError(QStringLiteral("Secure store, %1: %2").arg(key, job.errorString()));
+    throw SecureStoreUnavailable(
+        QStringLiteral("Secure store unavailable (%1): %2. The register keeps its sign-in in the "
+                       "system keyring; on Linux that is a Secret Service (GNOME Keyring or "
+                       "KWallet) running, unlocked, on the session bus.")
+            .arg(key, job.errorString()));
 }
 
 } // namespace

@@ -1,16 +1,17 @@
 #include "operations.h"
 
 #include "identifiers.h"
+#include "json_read.h"
 #include "store_keys.h"
 
 namespace kavenori {
 
 namespace {
 
+// The record's uuid as text; null without the record or its uuid.
 QJsonValue uuidOf(const std::optional<QJsonObject>& record) {
-    if (!record)
-        return QJsonValue(QJsonValue::Null);
-    return record->value(QStringLiteral("uuid"));
+    const std::optional<QString> uuid = record ? json::uuidOf(*record) : std::nullopt;
+    return uuid ? QJsonValue(*uuid) : QJsonValue(QJsonValue::Null);
 }
 
 // Built outside the coroutines: GCC 12 miscompiles braced lists in coroutine bodies.

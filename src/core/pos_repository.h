@@ -22,6 +22,10 @@ class PosRepository : public QObject {
 public:
     static constexpr std::chrono::seconds connectTimeout{8};
     static constexpr std::chrono::seconds receiveTimeout{15};
+    // The most one upload request carries: operations, and bytes of JSON body (an
+    // operation larger than that still goes, alone).
+    static constexpr qsizetype uploadBatchOperations = 200;
+    static constexpr qsizetype uploadBatchBytes = 1024 * 1024;
 
     PosRepository(QString apiBaseUrl, LocalStores stores, QObject* parent = nullptr);
     ~PosRepository() override;
@@ -64,9 +68,11 @@ public:
                                          qint64 delta);
     static QString _uuidV4();
 
-    // Uploads the outbox, store by store, and records the verdicts: done
-    // operations leave the outbox, rejections and stock conflicts become alerts,
-    // accepted sales become recent sales; all three written in one transaction.
+    // Uploads the outbox, store by store, each store's operations in ordered
+    // batches, and records each batch's verdicts as it returns: done operations
+    // leave the outbox, rejections and stock conflicts become alerts, accepted
+    // sales become recent sales; all three written in one transaction. A failed
+    // request ends the pass, keeping what the batches before it recorded.
     // Gives how many operations left the outbox. A request that comes while an
     // upload runs is served by one follow-up upload.
     QCoro::Task<int> sync();
@@ -96,14 +102,21 @@ protected:
 
 private:
     HttpClient& _http();
+    // A sign-in or a sign-out starts a new session: a renewal still running from
+    // the one before writes nothing when it ends.
+    void _startNewSession();
     QCoro::Task<std::optional<QString>> _refreshAccessToken();
     QCoro::Task<HttpResponse> _sendAfterRenewal(HttpRequest request);
     QCoro::Task<int> _upload();
+    // Records one batch's results; fails, after writing the alerts, when a sale
+    // answers no operation of the batch.
+    QCoro::Task<int> _keepVerdicts(QJsonArray sent, QJsonArray results);
 
     QString _apiBaseUrl;
     std::shared_ptr<SecureStore> _secureStorage;
     std::shared_ptr<Preferences> _prefs;
     std::optional<SharedTask<std::optional<QString>>> _refreshing;
+    quint64 _session = 0;
     std::unique_ptr<HttpClient> _httpClient;
     CoalescedRuns<int> _uploads{[this] {
         return _upload();

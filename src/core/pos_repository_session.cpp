@@ -35,6 +35,15 @@ HttpRequest refreshTokenRequest(const QString& path, const QString& refreshToken
     return post(path, {{QStringLiteral("refreshToken"), refreshToken}});
 }
 
+// Every request, the renewal included, gives up when it cannot connect or when
+// the server goes quiet: a stuck request never holds up the ones behind it.
+HttpClient::Options withTimeouts() {
+    HttpClient::Options options;
+    options.connectTimeout = PosRepository::connectTimeout;
+    options.receiveTimeout = PosRepository::receiveTimeout;
+    return options;
+}
+
 } // namespace
 
 QJsonValue payloadOf(const HttpResponse& response) {
@@ -43,9 +52,7 @@ QJsonValue payloadOf(const HttpResponse& response) {
 
 HttpClient& PosRepository::_http() {
     if (!_httpClient) {
-        HttpClient::Options options;
-        options.connectTimeout = connectTimeout;
-        options.receiveTimeout = receiveTimeout;
+        HttpClient::Options options = withTimeouts();
         options.defaultHeaders = {
             {QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json")}};
         _httpClient = std::make_unique<HttpClient>(_apiBaseUrl, options);
@@ -86,19 +93,29 @@ QCoro::Task<HttpResponse> PosRepository::_sendAfterRenewal(HttpRequest request) 
     co_return co_await _send(std::move(request));
 }
 
+void PosRepository::_startNewSession() {
+    ++_session;
+    _refreshing.reset(); // a renewal of the session that ended is joined by nobody new
+}
+
 QCoro::Task<std::optional<QString>> PosRepository::_refreshAccessToken() {
+    const quint64 session = _session;
     const std::optional<QString> refreshToken = co_await _secureStorage->read(keys::refreshToken);
     if (!refreshToken)
         co_return std::nullopt;
-    // A client of its own: no bearer, no time-outs, never renewed itself.
-    HttpClient plain(_apiBaseUrl, {});
+    // A client of its own: no bearer, never renewed itself, the same time-outs.
+    HttpClient plain(_apiBaseUrl, withTimeouts());
     const HttpResponse response =
         co_await plain.send(refreshTokenRequest(QStringLiteral("/auth/refresh"), *refreshToken));
     const QJsonObject payload = payloadOf(response).toObject();
     const std::optional<QString> accessToken = tokenIn(payload, QStringLiteral("accessToken"));
-    if (!accessToken)
+    // Tokens renewed for a session that was signed out (or replaced by a new
+    // sign-in) meanwhile would undo that: they are dropped.
+    if (!accessToken || _session != session)
         co_return std::nullopt;
     co_await _secureStorage->write(keys::accessToken, accessToken);
+    if (_session != session)
+        co_return std::nullopt;
     co_await _secureStorage->write(
         keys::refreshToken,
         tokenIn(payload, QStringLiteral("refreshToken")).value_or(*refreshToken));
@@ -106,6 +123,7 @@ QCoro::Task<std::optional<QString>> PosRepository::_refreshAccessToken() {
 }
 
 QCoro::Task<QJsonObject> PosRepository::login(QString email, QString password) {
+    _startNewSession();
     const HttpResponse response = co_await _send(loginRequest(email, password));
     const QJsonObject payload = payloadOf(response).toObject();
     const QJsonObject user = payload.value(QStringLiteral("user")).toObject();
@@ -118,6 +136,7 @@ QCoro::Task<QJsonObject> PosRepository::login(QString email, QString password) {
 }
 
 QCoro::Task<> PosRepository::logout() {
+    _startNewSession();
     if (const std::optional<QString> refreshToken =
             co_await _secureStorage->read(keys::refreshToken)) {
         try {

@@ -6,6 +6,8 @@
 #include "json_read.h"
 #include "store_keys.h"
 
+#include <QHash>
+#include <QJsonDocument>
 #include <QSet>
 
 namespace kavenori {
@@ -31,24 +33,52 @@ struct StoreGroup {
 // in outbox order. An operation without a store of its own goes with the default.
 QList<StoreGroup> groupedByStore(const QJsonArray& outbox, const QString& defaultStore) {
     QList<StoreGroup> groups;
+    QHash<QString, qsizetype> groupOfStore;
     for (const QJsonValue& operation : outbox) {
         QString store = json::idText(operation.toObject().value(QStringLiteral("storeUuid")));
         if (store.isEmpty())
             store = defaultStore; // an empty store names no store the server could take
-        auto group = std::find_if(groups.begin(), groups.end(),
-                                  [&store](const StoreGroup& g) { return g.storeUuid == store; });
-        if (group == groups.end())
-            group = groups.insert(groups.end(), StoreGroup{store, {}});
-        group->operations.append(operation);
+        auto group = groupOfStore.constFind(store);
+        if (group == groupOfStore.cend()) {
+            group = groupOfStore.insert(store, groups.size());
+            groups.append({store, {}});
+        }
+        groups[*group].operations.append(operation);
     }
     return groups;
 }
 
-HttpRequest operationsRequest(const StoreGroup& group) {
+// A group cut into batches, in order: each at most uploadBatchOperations
+// operations and uploadBatchBytes of request body. An operation too large for any
+// batch goes alone.
+QList<QJsonArray> batchesOf(const QJsonArray& operations) {
+    const qsizetype emptyBody = qsizetype(sizeof(R"({"operations":[]})") - 1);
+    QList<QJsonArray> batches;
+    QJsonArray batch;
+    qsizetype bytes = emptyBody;
+    for (const QJsonValue& operation : operations) {
+        const qsizetype size =
+            QJsonDocument(operation.toObject()).toJson(QJsonDocument::Compact).size();
+        const bool full = batch.size() == PosRepository::uploadBatchOperations ||
+                          bytes + 1 + size > PosRepository::uploadBatchBytes; // 1: the comma
+        if (!batch.isEmpty() && full) {
+            batches.append(batch);
+            batch = QJsonArray();
+            bytes = emptyBody;
+        }
+        bytes += (batch.isEmpty() ? 0 : 1) + size;
+        batch.append(operation);
+    }
+    if (!batch.isEmpty())
+        batches.append(batch);
+    return batches;
+}
+
+HttpRequest operationsRequest(const QString& storeUuid, const QJsonArray& operations) {
     HttpRequest request;
     request.method = "POST";
-    request.path = QStringLiteral("/pos/operations?storeUuid=") + group.storeUuid;
-    request.body = QJsonObject{{QStringLiteral("operations"), group.operations}};
+    request.path = QStringLiteral("/pos/operations?storeUuid=") + storeUuid;
+    request.body = QJsonObject{{QStringLiteral("operations"), operations}};
     return request;
 }
 
@@ -68,6 +98,17 @@ bool isDone(const QJsonObject& result) {
     return status == accepted || status == duplicate;
 }
 
+// A value as it is, or null when it is missing: a member the records always carry.
+QJsonValue orNull(const QJsonValue& value) {
+    return value.isUndefined() ? QJsonValue(QJsonValue::Null) : value;
+}
+
+// An identifier in its text form, or null.
+QJsonValue idOrNull(const QJsonValue& value) {
+    const std::optional<QString> text = json::present(value) ? json::textForm(value) : std::nullopt;
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+
 // Puts a record at the front after removing every other one with the same uuid.
 void putFirst(QJsonArray& records, const QJsonObject& record, const QString& uuid) {
     for (qsizetype i = records.size() - 1; i >= 0; --i) {
@@ -84,21 +125,22 @@ QJsonArray firstOf(const QJsonArray& records, qsizetype count) {
     return kept;
 }
 
+QJsonObject alertOf(const QJsonObject& result) {
+    const QJsonValue message = result.value(QStringLiteral("message"));
+    const QJsonValue sale = result.value(QStringLiteral("sale"));
+    const QJsonValue saleNumber = sale.toObject().value(QStringLiteral("saleNumber"));
+    return {{QStringLiteral("uuid"), idOrNull(result.value(QStringLiteral("uuid")))},
+            {QStringLiteral("status"), orNull(result.value(QStringLiteral("status")))},
+            {QStringLiteral("message"), json::present(message) ? message : QJsonValue()},
+            {QStringLiteral("saleNumber"),
+             sale.isObject() && json::present(saleNumber) ? saleNumber : QJsonValue()}};
+}
+
 QJsonArray alertsAfter(QJsonArray alerts, const QJsonArray& results) {
     for (const QJsonValue& value : results) {
         const QJsonObject result = value.toObject();
-        if (statusOf(result) != rejected && !PosRepository::resultHasStockConflict(result))
-            continue;
-        const QJsonValue message = result.value(QStringLiteral("message"));
-        const QJsonValue sale = result.value(QStringLiteral("sale"));
-        const QJsonValue saleNumber = sale.toObject().value(QStringLiteral("saleNumber"));
-        putFirst(alerts,
-                 {{QStringLiteral("uuid"), result.value(QStringLiteral("uuid"))},
-                  {QStringLiteral("status"), result.value(QStringLiteral("status"))},
-                  {QStringLiteral("message"), json::present(message) ? message : QJsonValue()},
-                  {QStringLiteral("saleNumber"),
-                   sale.isObject() && json::present(saleNumber) ? saleNumber : QJsonValue()}},
-                 json::uuidText(result));
+        if (statusOf(result) == rejected || PosRepository::resultHasStockConflict(result))
+            putFirst(alerts, alertOf(result), json::uuidText(result));
     }
     return firstOf(alerts, maxAlerts);
 }
@@ -116,30 +158,37 @@ QJsonObject recentSale(const QJsonObject& sale, const QJsonObject& operation) {
     for (qsizetype i = 0; i < items.size(); ++i) {
         QJsonObject line = items.at(i).toObject();
         line.insert(QStringLiteral("saleItemUuid"),
-                    i < saleItems.size() ? saleItems.at(i).toObject().value(QStringLiteral("uuid"))
-                                         : QJsonValue());
+                    i < saleItems.size()
+                        ? idOrNull(saleItems.at(i).toObject().value(QStringLiteral("uuid")))
+                        : QJsonValue(QJsonValue::Null));
         lines.append(line);
     }
     recent.insert(QStringLiteral("lines"), lines);
     return recent;
 }
 
-QJsonArray recentSalesAfter(QJsonArray recent, const QJsonArray& results,
-                            const QJsonArray& sentOutbox) {
+QHash<QString, QJsonObject> byUuid(const QJsonArray& operations) {
+    QHash<QString, QJsonObject> found;
+    found.reserve(operations.size());
+    for (const QJsonValue& operation : operations)
+        found.insert(json::uuidText(operation), operation.toObject());
+    return found;
+}
+
+// The recent sales with the accepted sales of the results; none when a sale
+// answers no operation that was sent.
+std::optional<QJsonArray> recentSalesAfter(QJsonArray recent, const QJsonArray& results,
+                                           const QJsonArray& sent) {
+    const QHash<QString, QJsonObject> sentByUuid = byUuid(sent);
     for (const QJsonValue& value : results) {
         const QJsonObject result = value.toObject();
         const QJsonValue sale = result.value(QStringLiteral("sale"));
         if (!isDone(result) || !sale.isObject())
             continue;
-        const QString uuid = json::uuidText(result);
-        const auto operation =
-            std::find_if(sentOutbox.begin(), sentOutbox.end(), [&uuid](const QJsonValue& queued) {
-                return json::uuidText(queued) == uuid;
-            });
-        if (operation == sentOutbox.end())
-            throw BadAnswer(QStringLiteral("a sale answers no operation that was sent"));
-        putFirst(recent, recentSale(sale.toObject(), (*operation).toObject()),
-                 json::uuidText(sale));
+        const auto operation = sentByUuid.constFind(json::uuidText(result));
+        if (operation == sentByUuid.cend())
+            return std::nullopt;
+        putFirst(recent, recentSale(sale.toObject(), *operation), json::uuidText(sale));
     }
     return firstOf(recent, maxRecentSales);
 }
@@ -147,20 +196,26 @@ QJsonArray recentSalesAfter(QJsonArray recent, const QJsonArray& results,
 struct Verdicts {
     QList<Preferences::Change> changes;
     int removed = 0;
+    // Set when the answer cannot be kept whole; only the alerts are then written.
+    std::optional<QString> failure;
 };
 
-// What a pass keeps of its results: alerts, recent sales and the outbox as it
+// What a batch's results leave behind: alerts, recent sales and the outbox as it
 // stands now, less the operations that are done.
-Verdicts verdicts(const QJsonArray& sentOutbox, const QJsonArray& results, const QJsonArray& alerts,
+Verdicts verdicts(const QJsonArray& sent, const QJsonArray& results, const QJsonArray& alerts,
                   const QJsonArray& recent, const QJsonArray& outboxNow) {
-    const QJsonArray newAlerts = alertsAfter(alerts, results);
-    const QJsonArray newRecent = recentSalesAfter(recent, results, sentOutbox);
+    Verdicts kept;
+    kept.changes.append({keys::syncAlerts, alertsAfter(alerts, results)});
+    const std::optional<QJsonArray> newRecent = recentSalesAfter(recent, results, sent);
+    if (!newRecent) {
+        kept.failure = QStringLiteral("a sale answers no operation that was sent");
+        return kept;
+    }
     QSet<QString> done;
     for (const QJsonValue& result : results) {
         if (isDone(result.toObject()))
             done.insert(json::uuidText(result));
     }
-    Verdicts kept;
     QJsonArray outbox;
     for (const QJsonValue& operation : outboxNow) {
         if (done.contains(json::uuidText(operation)))
@@ -168,8 +223,7 @@ Verdicts verdicts(const QJsonArray& sentOutbox, const QJsonArray& results, const
         else
             outbox.append(operation);
     }
-    kept.changes.append({keys::syncAlerts, newAlerts});
-    kept.changes.append({keys::recentSales, newRecent});
+    kept.changes.append({keys::recentSales, *newRecent});
     kept.changes.append({keys::outbox, outbox});
     return kept;
 }
@@ -187,21 +241,29 @@ QCoro::Task<int> PosRepository::sync() {
 }
 
 QCoro::Task<int> PosRepository::_upload() {
-    const QJsonArray sent = co_await pendingOperations();
-    if (sent.isEmpty())
+    const QJsonArray outbox = co_await pendingOperations();
+    if (outbox.isEmpty())
         co_return 0;
     const std::optional<QJsonObject> identity = co_await restore();
     const std::optional<QString> defaultStore = json::firstStoreUuid(identity);
     if (!defaultStore)
         co_return 0;
 
-    QJsonArray results;
-    for (const StoreGroup& group : groupedByStore(sent, *defaultStore)) {
-        const HttpResponse response = co_await _send(operationsRequest(group));
-        for (const QJsonValue& result : resultsOf(response))
-            results.append(result);
+    // Batch by batch, each one's verdicts kept before the next goes: a pass that
+    // stops half-way has kept what the server took, and sends the rest again.
+    int removed = 0;
+    const QList<StoreGroup> groups = groupedByStore(outbox, *defaultStore);
+    for (const StoreGroup& group : groups) {
+        const QList<QJsonArray> batches = batchesOf(group.operations);
+        for (const QJsonArray& batch : batches) {
+            const HttpResponse response = co_await _send(operationsRequest(group.storeUuid, batch));
+            removed += co_await _keepVerdicts(batch, resultsOf(response));
+        }
     }
+    co_return removed;
+}
 
+QCoro::Task<int> PosRepository::_keepVerdicts(QJsonArray sent, QJsonArray results) {
     const QJsonArray alerts = co_await syncAlerts();
     const QJsonArray recent = co_await recentSales();
     // The outbox is read again last, with nothing awaited before the write: what
@@ -209,6 +271,8 @@ QCoro::Task<int> PosRepository::_upload() {
     const QJsonArray outboxNow = json::list(co_await _prefs->read(keys::outbox));
     const Verdicts kept = verdicts(sent, results, alerts, recent, outboxNow);
     co_await _prefs->write(kept.changes);
+    if (kept.failure)
+        throw BadAnswer(*kept.failure);
     co_return kept.removed;
 }
 

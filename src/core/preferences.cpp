@@ -21,6 +21,11 @@ struct WriteOutcome {
     QString error;
 };
 
+struct SetAsideListing {
+    QStringList keys;
+    QString error;
+};
+
 namespace {
 
 // Decodes a stored value as its key's form; none when it does not fit the form.
@@ -65,9 +70,11 @@ std::optional<StoredValue> encode(const QJsonValue& value, StoredForm form) {
     return StoredValue::ofText(QByteArrayLiteral("null"));
 }
 
+const QString setAsideMark = QStringLiteral("_unreadable_");
+
 QString backupKeyFor(const QString& key, PreferencesStore& store) {
     const QString base =
-        key + QStringLiteral("_unreadable_") +
+        key + setAsideMark +
         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddTHHmmsszzz"));
     QString candidate = base;
     for (int n = 2; store.read(candidate); ++n)
@@ -84,6 +91,20 @@ PreferenceChange setAside(const QString& key, const StoredValue& stored, Prefere
 }
 
 } // namespace
+
+bool isSetAsideKey(const QString& key) {
+    return key.contains(setAsideMark);
+}
+
+QStringList setAsideKeysIn(PreferencesStore& store) {
+    QStringList found;
+    for (const QString& key : store.keys()) {
+        if (isSetAsideKey(key))
+            found.append(key);
+    }
+    found.sort();
+    return found;
+}
 
 Preferences::Preferences(std::unique_ptr<PreferencesStore> store, QObject* parent)
     : QObject(parent), _store(std::move(store)) {
@@ -114,7 +135,8 @@ QFuture<LoadedPreference> Preferences::startLoading(const PreferenceKey& key) {
                     checked->insert(key.name);
                     return {*value, {}};
                 }
-                store->apply({setAside(key.name, *stored, *store)});
+                // Moved, not copied: the next start finds nothing left to set aside.
+                store->apply({setAside(key.name, *stored, *store), {key.name, std::nullopt}});
                 checked->insert(key.name);
                 return {};
             } catch (const StoreError& error) {
@@ -151,6 +173,23 @@ QFuture<WriteOutcome> Preferences::startWriting(QList<Change> changes) {
                 return {error.message()};
             }
         });
+}
+
+QFuture<SetAsideListing> Preferences::startListingSetAside() {
+    return QtConcurrent::run(&_worker, [store = _store.get()]() -> SetAsideListing {
+        try {
+            return {setAsideKeysIn(*store), {}};
+        } catch (const StoreError& error) {
+            return {{}, error.message()};
+        }
+    });
+}
+
+QCoro::Task<QStringList> Preferences::setAsideKeys() {
+    const SetAsideListing listing = co_await startListingSetAside();
+    if (!listing.error.isEmpty())
+        throw StoreError(listing.error);
+    co_return listing.keys;
 }
 
 QCoro::Task<QJsonValue> Preferences::read(PreferenceKey key) {

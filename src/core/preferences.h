@@ -15,8 +15,14 @@
 
 namespace kavenori {
 
+// True for the key of a value kept aside because it could not be decoded.
+bool isSetAsideKey(const QString& key);
+// The backup keys in a store, in order of key.
+QStringList setAsideKeysIn(PreferencesStore& store);
+
 struct LoadedPreference;
 struct WriteOutcome;
+struct SetAsideListing;
 
 // The register's preferences: values decoded once and shared, kept in memory
 // as the latest written state, and made durable in order on one worker thread
@@ -27,8 +33,9 @@ struct WriteOutcome;
 // changes it and writes it back without awaiting anything in between therefore
 // never loses a concurrent change of the same key.
 //
-// A stored value that cannot be decoded as its key's form is copied aside under
-// a backup key before anything can overwrite it, and reads as absent.
+// A stored value that cannot be decoded as its key's form is moved aside under
+// a backup key before anything can overwrite it, and reads as absent; it is
+// moved once, so each unreadable value has exactly one copy.
 class Preferences : public QObject {
     Q_OBJECT
 public:
@@ -50,9 +57,14 @@ public:
     // Waits until every write issued so far is durable or failed.
     void waitForWrites();
 
+    // The backup keys of the values that could not be decoded, in order of key.
+    // Throws StoreError when the store cannot be read.
+    QCoro::Task<QStringList> setAsideKeys();
+
 private:
     QFuture<LoadedPreference> startLoading(const PreferenceKey& key);
     QFuture<WriteOutcome> startWriting(QList<Change> changes);
+    QFuture<SetAsideListing> startListingSetAside();
 
     std::unique_ptr<PreferencesStore> _store;
     QThreadPool _worker;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -36,6 +37,8 @@ public:
     virtual std::optional<StoredValue> read(const QString& key) = 0;
     // Applies every change or none of them.
     virtual void apply(const QList<PreferenceChange>& changes) = 0;
+    // Every key stored, in no particular order.
+    virtual QStringList keys() = 0;
 };
 
 } // namespace kavenori

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store_error.h"
+
 #include <QCoroTask>
 #include <QString>
 
@@ -7,8 +9,15 @@
 
 namespace kavenori {
 
+// The credential store cannot be used: not reachable (on Linux, no Secret Service
+// on the session bus), locked, or refusing the register.
+class SecureStoreUnavailable : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
 // The platform's credential store: text values under text keys.
-// Failures throw StoreError.
+// Failures throw SecureStoreUnavailable.
 class SecureStore {
 public:
     virtual ~SecureStore() = default;

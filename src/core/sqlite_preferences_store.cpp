@@ -2,6 +2,8 @@
 
 #include "store_error.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 
 namespace kavenori {
@@ -25,9 +27,24 @@ private:
     sqlite3_stmt* _statement;
 };
 
+constexpr QFile::Permissions ownerReadWrite = QFile::ReadOwner | QFile::WriteOwner;
+
+// The file holds the identity, the outbox and the recent sales: it is its owner's
+// alone, and so are the journal files, which SQLite creates with the file's mode.
+void keepToTheOwner(const QString& filePath) {
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        if (QFile::exists(filePath + suffix))
+            QFile::setPermissions(filePath + suffix, ownerReadWrite);
+    }
+    QFile file(filePath);
+    if (!file.exists())
+        file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerReadWrite); // empty: a new store
+}
+
 } // namespace
 
 SqlitePreferencesStore::SqlitePreferencesStore(const QString& filePath) : _path(filePath) {
+    keepToTheOwner(filePath);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     try {
         if (sqlite3_open_v2(filePath.toUtf8().constData(), &_db, flags, nullptr) != SQLITE_OK)
@@ -44,6 +61,7 @@ SqlitePreferencesStore::SqlitePreferencesStore(const QString& filePath) : _path(
                           " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind,"
                           " value = excluded.value");
         _delete = prepare("DELETE FROM preferences WHERE key = ?1");
+        _keys = prepare("SELECT key FROM preferences");
     } catch (...) {
         close();
         throw;
@@ -58,8 +76,9 @@ void SqlitePreferencesStore::close() {
     sqlite3_finalize(_select);
     sqlite3_finalize(_upsert);
     sqlite3_finalize(_delete);
+    sqlite3_finalize(_keys);
     sqlite3_close_v2(_db);
-    _select = _upsert = _delete = nullptr;
+    _select = _upsert = _delete = _keys = nullptr;
     _db = nullptr;
 }
 
@@ -77,6 +96,18 @@ std::optional<StoredValue> SqlitePreferencesStore::read(const QString& key) {
         return StoredValue::ofBoolean(sqlite3_column_int(_select, 1) != 0);
     const auto* bytes = static_cast<const char*>(sqlite3_column_blob(_select, 1));
     return StoredValue::ofText(QByteArray(bytes, sqlite3_column_bytes(_select, 1)));
+}
+
+QStringList SqlitePreferencesStore::keys() {
+    StatementReset reset(_keys);
+    QStringList found;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(_keys)) == SQLITE_ROW)
+        found.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(_keys, 0)),
+                                       sqlite3_column_bytes(_keys, 0)));
+    if (step != SQLITE_DONE)
+        fail(QStringLiteral("cannot list the keys"));
+    return found;
 }
 
 void SqlitePreferencesStore::apply(const QList<PreferenceChange>& changes) {

@@ -19,6 +19,7 @@ public:
 
     std::optional<StoredValue> read(const QString& key) override;
     void apply(const QList<PreferenceChange>& changes) override;
+    QStringList keys() override;
 
 private:
     void close();
@@ -30,6 +31,7 @@ private:
     sqlite3_stmt* _select = nullptr;
     sqlite3_stmt* _upsert = nullptr;
     sqlite3_stmt* _delete = nullptr;
+    sqlite3_stmt* _keys = nullptr;
     QString _path;
 };
 

@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -21,6 +22,9 @@ namespace {
 
 const QColor onlineColour(0x21, 0x87, 0x5A);
 const QColor offlineColour(0xB7, 0x6B, 0x00);
+const QColor onlineBackground(0xE7, 0xF8, 0xF0);
+const QColor offlineBackground(0xFF, 0xF4, 0xE5);
+const QColor pendingBackground(0xEA, 0xF4, 0xFC);
 
 // The text form of a record's name, "—" without record or name.
 QString nameOf(const std::optional<QJsonObject>& record) {
@@ -32,24 +36,46 @@ QString nameOf(const std::optional<QJsonObject>& record) {
     return json::textForm(name).value_or(QStringLiteral("—"));
 }
 
-QFrame* rounded(const QString& objectName, QWidget* parent) {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(objectName);
-    auto* layout = new QHBoxLayout(frame);
-    layout->setContentsMargins(10, 5, 12, 5);
-    layout->setSpacing(6);
-    return frame;
-}
-
 } // namespace
+
+// A badge with rounded ends: its corners take the radius asked for, but never
+// more than half its height (a style sheet would drop a larger radius and leave
+// the corners square).
+class RoundedBadge : public QFrame {
+public:
+    RoundedBadge(const QString& objectName, QColor background, QWidget* parent)
+        : QFrame(parent), _background(background) {
+        setObjectName(objectName);
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(10, 5, 12, 5);
+        layout->setSpacing(6);
+    }
+
+    void setBackground(const QColor& background) {
+        _background = background;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(_background);
+        const qreal radius = std::min(cornerRadius, height() / 2.0);
+        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+    }
+
+private:
+    static constexpr qreal cornerRadius = 30;
+    QColor _background;
+};
 
 HeaderBar::HeaderBar(PosHomeState& state, QWidget* parent) : QFrame(parent), _state(state) {
     setObjectName(QStringLiteral("headerBar"));
     setFixedHeight(height);
     setStyleSheet(QStringLiteral(
         "QFrame#headerBar { background: white; border: none; border-bottom: 1px solid #E6EDF4; }"
-        "QFrame#statusPill { border-radius: 15px; }"
-        "QFrame#pendingChip { background: #EAF4FC; border-radius: 15px; }"
         "QToolButton#optionsButton { background: #EAF4FC; border: none; border-radius: 20px; }"
         "QToolButton#optionsButton:focus { border: 2px solid #20C0F1; }"
         "QComboBox#headerLanguage { border: none; background: transparent; font-weight: 700; }"));
@@ -74,7 +100,7 @@ HeaderBar::HeaderBar(PosHomeState& state, QWidget* parent) : QFrame(parent), _st
     location->addStretch();
     layout->addLayout(location, 1);
 
-    _pill = rounded(QStringLiteral("statusPill"), this);
+    _pill = new RoundedBadge(QStringLiteral("statusPill"), onlineBackground, this);
     _pillIcon = new PosIconView({KavenoriHeroicon::cloud, 17, onlineColour});
     _pillText = ui::label(QString(), 12, QFont::Bold);
     _pill->layout()->addWidget(_pillIcon);
@@ -82,9 +108,8 @@ HeaderBar::HeaderBar(PosHomeState& state, QWidget* parent) : QFrame(parent), _st
     layout->addWidget(_pill, 0, Qt::AlignVCenter);
     layout->addSpacing(10);
 
-    _pending = rounded(QStringLiteral("pendingChip"), this);
-    _pending->layout()->addWidget(
-        new PosIconView({KavenoriHeroicon::arrowPath, 16, colors::primary}));
+    _pending = new RoundedBadge(QStringLiteral("pendingChip"), pendingBackground, this);
+    _pending->layout()->addWidget(new PosIconView({KavenoriHeroicon::arrowPath, 16, std::nullopt}));
     _pendingCount = ui::label(QString(), 12, QFont::Bold, QStringLiteral("#0B61AB"));
     _pending->layout()->addWidget(_pendingCount);
     layout->addWidget(_pending, 0, Qt::AlignVCenter);
@@ -159,9 +184,7 @@ void HeaderBar::refresh() {
                               : _state.t(QStringLiteral("Hors ligne"), QStringLiteral("غير متصل"),
                                          QStringLiteral("Offline")));
     _pillText->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    _pill->setStyleSheet(
-        QStringLiteral("QFrame#statusPill { background: %1; border-radius: 15px; }")
-            .arg(online ? QStringLiteral("#E7F8F0") : QStringLiteral("#FFF4E5")));
+    _pill->setBackground(online ? onlineBackground : offlineBackground);
 
     _pending->setVisible(_state.pendingCount() > 0);
     _pendingCount->setText(QString::number(_state.pendingCount()));

@@ -11,6 +11,7 @@ namespace kavenori {
 class LanguageMenu;
 class PosHomeState;
 class PosIconView;
+class RoundedBadge;
 
 // The top bar of the selling view: logo, branch and register, the connection
 // pill, the count of operations waiting, the options menu and the language.
@@ -30,10 +31,10 @@ private:
     PosHomeState& _state;
     QLabel* _branchName;
     QLabel* _registerName;
-    QFrame* _pill;
+    RoundedBadge* _pill;
     PosIconView* _pillIcon;
     QLabel* _pillText;
-    QFrame* _pending;
+    RoundedBadge* _pending;
     QLabel* _pendingCount;
     QToolButton* _options;
     QMenu* _menu;

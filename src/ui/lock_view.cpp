@@ -32,7 +32,7 @@ LockView::LockView(PosHomeState& state, QWidget* parent) : QWidget(parent), _sta
     layout->addSpacing(14);
     _unlock = ui::button(QStringLiteral("primary"));
     _unlock->setObjectName(QStringLiteral("unlockButton"));
-    _unlock->setIcon(PosIcon{KavenoriHeroicon::lockOpen, 24, Qt::white}.toIcon());
+    _unlock->setIcon(PosIcon{KavenoriHeroicon::lockOpen, 24, std::nullopt}.toIcon());
     _unlock->setIconSize({24, 24});
     _unlock->setMinimumHeight(46);
     connect(_unlock, &QPushButton::clicked, this,

@@ -73,8 +73,9 @@ void ModalSheet::keyPressEvent(QKeyEvent* event) {
 }
 
 void ModalSheet::mousePressEvent(QMouseEvent* event) {
-    // Only presses beside the card reach the backdrop.
-    if (_dismissible)
+    // A press on the card's title, a label or its padding is passed up to here by
+    // the widgets that do not take it: only a press beside the card dismisses.
+    if (_dismissible && !_card->geometry().contains(event->position().toPoint()))
         dismiss();
     event->accept();
 }

@@ -2,7 +2,6 @@
 
 #include "language_menu.h"
 #include "pos_button.h"
-#include "pos_colors.h"
 #include "pos_icon.h"
 #include "widgets_util.h"
 
@@ -21,7 +20,7 @@ namespace {
 
 QLineEdit* iconField(KavenoriHeroicon icon, QWidget* parent) {
     auto* field = new QLineEdit(parent);
-    field->addAction(PosIcon{icon, 24, colors::greyText}.toIcon(), QLineEdit::LeadingPosition);
+    field->addAction(PosIcon{icon, 24, std::nullopt}.toIcon(), QLineEdit::LeadingPosition);
     field->setMinimumHeight(44);
     return field;
 }

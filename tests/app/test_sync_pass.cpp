@@ -189,8 +189,10 @@ private slots:
         QTest::newRow("rejected fr")
             << QStringLiteral("fr") << rejected
             << QStringLiteral("Une opération POS doit être régularisée : Vente inconnue.");
-        QTest::newRow("rejected ar") << QStringLiteral("ar") << rejected
-                                     << QStringLiteral("يجب تسوية عملية نقطة بيع: Vente inconnue.");
+        // The French message keeps its own direction in the Arabic line: isolated.
+        QTest::newRow("rejected ar")
+            << QStringLiteral("ar") << rejected
+            << QStringLiteral("يجب تسوية عملية نقطة بيع: \u2068Vente inconnue.\u2069");
         QTest::newRow("rejected en, no message")
             << QStringLiteral("en") << bare << QStringLiteral("A POS operation needs review: ");
         QTest::newRow("conflict fr")

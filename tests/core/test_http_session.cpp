@@ -192,6 +192,50 @@ private slots:
         QCOMPARE(session.secure("pos_refresh_token"), QStringLiteral("r1"));
     }
 
+    void aRenewalEndingAfterASignOutOrSignInWritesNothing_data() {
+        QTest::addColumn<bool>("signInAgain");
+        QTest::newRow("signed out meanwhile") << false;
+        QTest::newRow("signed in again meanwhile") << true;
+    }
+
+    void aRenewalEndingAfterASignOutOrSignInWritesNothing() {
+        QFETCH(bool, signInAgain);
+        Session session([](const RecordedRequest& request) -> std::optional<ScriptedAnswer> {
+            if (request.path.endsWith(QStringLiteral("/auth/logout")))
+                return ScriptedAnswer::data({});
+            if (request.path.endsWith(QStringLiteral("/auth/login")))
+                return ScriptedAnswer::data(
+                    {{QStringLiteral("accessToken"), QStringLiteral("a2")},
+                     {QStringLiteral("refreshToken"), QStringLiteral("r2")},
+                     {QStringLiteral("user"), identityRecord(QStringLiteral("u-2"))}});
+            return acceptingOnlyTheNewToken(request);
+        });
+        auto pending = session.repo->get(QStringLiteral("/pos/x"));
+        QTRY_COMPARE(session.server.heldCount(), 1); // the renewal is under way
+        if (signInAgain)
+            waitForTask(session.repo->login(QStringLiteral("b@example.com"), QStringLiteral("x")));
+        else
+            waitForTask(session.repo->logout());
+        session.server.release(renewed({{QStringLiteral("accessToken"), QStringLiteral("new")},
+                                        {QStringLiteral("refreshToken"), QStringLiteral("rn")}}));
+        try {
+            waitForTask(std::move(pending));
+            QFAIL("the request should fail with its 401");
+        } catch (const HttpError& failure) {
+            QCOMPARE(failure.status(), std::optional<int>(401));
+        }
+        if (signInAgain) {
+            QCOMPARE(session.secure("pos_access_token"), QStringLiteral("a2"));
+            QCOMPARE(session.secure("pos_refresh_token"), QStringLiteral("r2"));
+            QCOMPARE(waitForTask(session.repo->restore()),
+                     std::optional(identityRecord(QStringLiteral("u-2"))));
+        } else {
+            QVERIFY(!session.stores.secure->values.contains(QStringLiteral("pos_access_token")));
+            QVERIFY(!session.stores.secure->values.contains(QStringLiteral("pos_refresh_token")));
+            QCOMPARE(waitForTask(session.repo->restore()), std::nullopt);
+        }
+    }
+
     void without401OrWithoutAnswerNoRenewalStarts_data() {
         QTest::addColumn<bool>("dropped");
         QTest::newRow("server error") << false;

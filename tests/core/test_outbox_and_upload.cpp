@@ -2,6 +2,7 @@
 
 #include "core/bad_answer.h"
 #include "core/http_error.h"
+#include "core/operations.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -14,6 +15,23 @@ namespace {
 
 std::optional<ScriptedAnswer> held(const RecordedRequest&) {
     return std::nullopt;
+}
+
+// Answers every operation of a request "accepted".
+std::optional<ScriptedAnswer> acceptingEverything(const RecordedRequest& request) {
+    QJsonArray list;
+    for (const QJsonValue& operation : request.json().value(QStringLiteral("operations")).toArray())
+        list.append(result(operation.toObject().value(QStringLiteral("uuid")).toString(),
+                           QStringLiteral("accepted")));
+    return results(list);
+}
+
+// An operation made about `bytes` larger by a note in its payload.
+QJsonObject withNote(QJsonObject operation, qsizetype bytes) {
+    QJsonObject payload = operation.value(QStringLiteral("payload")).toObject();
+    payload.insert(QStringLiteral("note"), QString(bytes, QLatin1Char('x')));
+    operation.insert(QStringLiteral("payload"), payload);
+    return operation;
 }
 
 QStringList uuidsOf(const QJsonArray& records) {
@@ -127,14 +145,7 @@ private slots:
     }
 
     void operationsGoStoreByStoreInFirstAppearanceOrder() {
-        SyncFixture fixture([](const RecordedRequest& request) {
-            QJsonArray list;
-            for (const QJsonValue& operation :
-                 request.json().value(QStringLiteral("operations")).toArray())
-                list.append(result(operation.toObject().value(QStringLiteral("uuid")).toString(),
-                                   QStringLiteral("accepted")));
-            return std::optional(results(list));
-        });
+        SyncFixture fixture(acceptingEverything);
         fixture.stores.seedJson(
             QStringLiteral("pos_outbox"),
             QJsonArray{
@@ -268,29 +279,37 @@ private slots:
                  QJsonValue(QStringLiteral("srv-40")));
     }
 
-    void aFailedPassKeepsEverything_data() {
+    void aFailedBatchKeepsWhatTheBatchesBeforeItRecorded_data() {
         QTest::addColumn<QByteArray>("secondAnswer");
         QTest::addColumn<int>("secondStatus");
+        QTest::addColumn<QStringList>("alerts");
+        const QStringList firstOnly{QStringLiteral("a")};
         QTest::newRow("second store's request fails")
-            << QByteArray(R"({"message":"panne"})") << 500;
+            << QByteArray(R"({"message":"panne"})") << 500 << firstOnly;
         QTest::newRow("results is not a list")
-            << QByteArray(R"({"data":{"results":{"uuid":"b"}}})") << 200;
-        QTest::newRow("no data at all") << QByteArray(R"({"ok":true})") << 200;
+            << QByteArray(R"({"data":{"results":{"uuid":"b"}}})") << 200 << firstOnly;
+        QTest::newRow("no data at all") << QByteArray(R"({"ok":true})") << 200 << firstOnly;
+        // The answer's alerts are kept before the pass fails on the sale it cannot place.
         QTest::newRow("a sale for an operation never sent")
             << QJsonDocument(
                    QJsonObject{{QStringLiteral("data"),
                                 QJsonObject{{QStringLiteral("results"),
-                                             QJsonArray{withSale(result(QStringLiteral("ghost"),
+                                             QJsonArray{QJsonObject{{QStringLiteral("uuid"),
+                                                                     QStringLiteral("b")},
+                                                                    {QStringLiteral("status"),
+                                                                     QStringLiteral("rejected")}},
+                                                        withSale(result(QStringLiteral("ghost"),
                                                                         QStringLiteral("accepted")),
                                                                  QStringLiteral("g"),
                                                                  QStringLiteral("V-0"), 1)}}}}})
                    .toJson()
-            << 200;
+            << 200 << QStringList{QStringLiteral("b"), QStringLiteral("a")};
     }
 
-    void aFailedPassKeepsEverything() {
+    void aFailedBatchKeepsWhatTheBatchesBeforeItRecorded() {
         QFETCH(QByteArray, secondAnswer);
         QFETCH(int, secondStatus);
+        QFETCH(QStringList, alerts);
         SyncFixture fixture([&](const RecordedRequest& request) {
             if (request.query.queryItemValue(QStringLiteral("storeUuid")) == QStringLiteral("s-1"))
                 return std::optional(
@@ -298,14 +317,120 @@ private slots:
                                       QStringLiteral("srv-a"), QStringLiteral("V-1"), 1, true)}));
             return std::optional(ScriptedAnswer{secondStatus, secondAnswer});
         });
-        const QJsonArray outbox{
-            queued(QStringLiteral("a")),
-            queued(QStringLiteral("b"), QStringLiteral("sale"), 1, QStringLiteral("s-2"))};
-        fixture.stores.seedJson(QStringLiteral("pos_outbox"), outbox);
+        const QJsonObject second =
+            queued(QStringLiteral("b"), QStringLiteral("sale"), 1, QStringLiteral("s-2"));
+        fixture.stores.seedJson(QStringLiteral("pos_outbox"),
+                                QJsonArray{queued(QStringLiteral("a")), second});
         QVERIFY_THROWS_EXCEPTION(std::exception, waitForTask(fixture.repo->sync()));
-        QCOMPARE(fixture.outbox(), outbox);
-        QVERIFY(!fixture.stores.stored(QStringLiteral("pos_sync_alerts")));
-        QVERIFY(!fixture.stores.stored(QStringLiteral("pos_recent_sales")));
+        QCOMPARE(fixture.outbox(), QJsonArray{second});
+        QCOMPARE(uuidsOf(fixture.stores.storedJson(QStringLiteral("pos_sync_alerts")).toArray()),
+                 alerts);
+        QCOMPARE(uuidsOf(fixture.stores.storedJson(QStringLiteral("pos_recent_sales")).toArray()),
+                 QStringList{QStringLiteral("srv-a")});
+    }
+
+    void aLargeOutboxGoesInOrderedBoundedBatches() {
+        SyncFixture fixture(acceptingEverything);
+        QJsonArray outbox;
+        for (int i = 0; i < 450; ++i)
+            outbox.append(queued(QStringLiteral("small-%1").arg(i)));
+        for (int i = 0; i < 3; ++i)
+            outbox.append(withNote(queued(QStringLiteral("large-%1").arg(i)), 400 * 1024));
+        outbox.append(withNote(queued(QStringLiteral("huge")), 1536 * 1024));
+        outbox.append(queued(QStringLiteral("last")));
+        fixture.stores.seedJson(QStringLiteral("pos_outbox"), outbox);
+
+        QCOMPARE(waitForTask(fixture.repo->sync()), outbox.size());
+        QStringList sent;
+        for (const RecordedRequest& request : fixture.server.requests()) {
+            const QJsonArray operations =
+                request.json().value(QStringLiteral("operations")).toArray();
+            QVERIFY(operations.size() <= PosRepository::uploadBatchOperations);
+            QVERIFY2(request.body.size() <= PosRepository::uploadBatchBytes ||
+                         operations.size() == 1,
+                     qPrintable(QStringLiteral("%1 operations in %2 bytes")
+                                    .arg(operations.size())
+                                    .arg(request.body.size())));
+            sent += uuidsOf(operations);
+        }
+        QCOMPARE(sent, uuidsOf(outbox)); // each once, in outbox order
+        QVERIFY(fixture.server.requests().size() < 10);
+        QVERIFY(fixture.outbox().isEmpty());
+    }
+
+    void aPassStoppedBetweenBatchesLosesAndRepeatsNothing() {
+        int answered = 0;
+        SyncFixture fixture([&answered](const RecordedRequest& request) {
+            if (++answered == 2)
+                return std::optional(ScriptedAnswer::json(503, {}));
+            return acceptingEverything(request);
+        });
+        QJsonArray outbox;
+        for (int i = 0; i < 450; ++i)
+            outbox.append(queued(QStringLiteral("op-%1").arg(i)));
+        fixture.stores.seedJson(QStringLiteral("pos_outbox"), outbox);
+
+        QVERIFY_THROWS_EXCEPTION(HttpError, waitForTask(fixture.repo->sync()));
+        const QStringList all = uuidsOf(outbox);
+        const qsizetype first = PosRepository::uploadBatchOperations;
+        QCOMPARE(uuidsOf(fixture.outbox()), all.mid(first)); // the first batch is kept done
+        QCOMPARE(waitForTask(fixture.repo->sync()), all.size() - first);
+        QStringList resent;
+        for (const RecordedRequest& request : fixture.server.requests().mid(2))
+            resent += uuidsOf(request.json().value(QStringLiteral("operations")).toArray());
+        QCOMPARE(resent, all.mid(first)); // nothing done is sent again
+        QVERIFY(fixture.outbox().isEmpty());
+    }
+
+    void missingMembersAreNullAndIdentifiersText() {
+        QJsonObject sale = withSale(result(QStringLiteral("s1"), QStringLiteral("accepted")),
+                                    QStringLiteral("srv"), QStringLiteral("V-3"), 0);
+        QJsonObject saleRecord = sale.value(QStringLiteral("sale")).toObject();
+        saleRecord.insert(QStringLiteral("items"),
+                          QJsonArray{QJsonObject{{QStringLiteral("uuid"), 7}}, QJsonObject()});
+        sale.insert(QStringLiteral("sale"), saleRecord);
+        SyncFixture fixture([&sale](const RecordedRequest&) {
+            return std::optional(
+                results({QJsonObject{{QStringLiteral("status"), QStringLiteral("rejected")},
+                                     {QStringLiteral("message"), QStringLiteral("sans uuid")}},
+                         sale}));
+        });
+        fixture.stores.seedJson(
+            QStringLiteral("pos_outbox"),
+            QJsonArray{queued(QStringLiteral("s1"), QStringLiteral("sale"), 3)});
+        waitForTask(fixture.repo->sync());
+
+        QCOMPARE(fixture.stores.storedJson(QStringLiteral("pos_sync_alerts")).toArray().first(),
+                 QJsonValue(QJsonObject{{QStringLiteral("uuid"), QJsonValue()},
+                                        {QStringLiteral("status"), QStringLiteral("rejected")},
+                                        {QStringLiteral("message"), QStringLiteral("sans uuid")},
+                                        {QStringLiteral("saleNumber"), QJsonValue()}}));
+        const QJsonArray lines = fixture.stores.storedJson(QStringLiteral("pos_recent_sales"))
+                                     .toArray()
+                                     .first()
+                                     .toObject()
+                                     .value(QStringLiteral("lines"))
+                                     .toArray();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].toObject().value(QStringLiteral("saleItemUuid")),
+                 QJsonValue(QStringLiteral("7")));
+        for (const int line : {1, 2}) {
+            QVERIFY(lines[line].toObject().contains(QStringLiteral("saleItemUuid")));
+            QVERIFY(lines[line].toObject().value(QStringLiteral("saleItemUuid")).isNull());
+        }
+
+        // An operation of a register whose branch record has no uuid, and whose
+        // register's uuid is a number.
+        const QJsonObject operation =
+            baseOperation(QStringLiteral("session_open"), {},
+                          QJsonObject{{QStringLiteral("name"), QStringLiteral("Alger")}},
+                          QJsonObject{{QStringLiteral("uuid"), 42}});
+        QVERIFY(operation.contains(QStringLiteral("branchUuid")));
+        QVERIFY(operation.value(QStringLiteral("branchUuid")).isNull());
+        QCOMPARE(operation.value(QStringLiteral("registerUuid")), QJsonValue(QStringLiteral("42")));
+        QVERIFY(baseOperation(QStringLiteral("session_open"), {}, std::nullopt, std::nullopt)
+                    .value(QStringLiteral("registerUuid"))
+                    .isNull());
     }
 
     void anOperationAppendedDuringTheUploadStays() {
@@ -346,6 +471,32 @@ private slots:
         QCOMPARE(waitForTask(std::move(second)), 1);
         QCOMPARE(waitForTask(std::move(third)), 1); // the same follow-up served both
         QCOMPARE(fixture.server.requests().size(), 2);
+        QVERIFY(fixture.outbox().isEmpty());
+    }
+
+    void aSyncAfterAnInstantOneStillGetsItsFollowUp() {
+        SyncFixture fixture(held);
+        QVERIFY(waitForTask(fixture.repo->pendingOperations()).isEmpty()); // now in memory
+        QCOMPARE(waitForTask(fixture.repo->sync()), 0); // empty outbox: finished at once
+        waitForTask(fixture.repo->enqueue(queued(QStringLiteral("one"))));
+        auto first = fixture.repo->sync();
+        QTRY_COMPARE(fixture.server.heldCount(), 1);
+        waitForTask(fixture.repo->enqueue(queued(QStringLiteral("two"))));
+        auto second = fixture.repo->sync();
+        fixture.server.release(
+            results({result(QStringLiteral("one"), QStringLiteral("accepted"))}));
+        QCOMPARE(waitForTask(std::move(first)), 1);
+        // The operation queued during the first upload goes at once, not at the next tick.
+        QTRY_COMPARE(fixture.server.heldCount(), 1);
+        QCOMPARE(uuidsOf(fixture.server.requests()
+                             .last()
+                             .json()
+                             .value(QStringLiteral("operations"))
+                             .toArray()),
+                 QStringList{QStringLiteral("two")});
+        fixture.server.release(
+            results({result(QStringLiteral("two"), QStringLiteral("accepted"))}));
+        QCOMPARE(waitForTask(std::move(second)), 1);
         QVERIFY(fixture.outbox().isEmpty());
     }
 

@@ -59,6 +59,9 @@ private slots:
             store.apply({{QStringLiteral("gone"), std::nullopt}});
         }
         SqlitePreferencesStore reopened(path);
+        QStringList keys = reopened.keys();
+        keys.sort();
+        QCOMPARE(keys, (QStringList{QStringLiteral("flag"), QStringLiteral("text")}));
         QCOMPARE(reopened.read(QStringLiteral("text")), StoredValue::ofText("é ق 1 000"));
         QCOMPARE(reopened.read(QStringLiteral("flag")), StoredValue::ofBoolean(true));
         QCOMPARE(reopened.read(QStringLiteral("gone")), std::nullopt);
@@ -188,6 +191,26 @@ private slots:
         QCOMPARE(backups.size(), 1);
         QCOMPARE(stores.stored(backups.first()), StoredValue::ofText("not json"));
         QCOMPARE(stores.storedJson(QStringLiteral("pos_outbox")), QJsonValue(QJsonArray{}));
+    }
+
+    void anUnreadableValueIsSetAsideOnceAndListed() {
+        TestStores stores;
+        stores.seedText(QStringLiteral("pos_outbox"), "[{\"uuid\":\"op-1\"");
+        for (int start = 0; start < 3; ++start) {
+            const std::shared_ptr<Preferences> prefs = stores.reopenedPreferences();
+            QCOMPARE(readNow(*prefs, keys::outbox), QJsonValue(QJsonValue::Undefined));
+            prefs->waitForWrites();
+        }
+        const QList<QString> backups = backupKeysOf(stores, QStringLiteral("pos_outbox"));
+        QCOMPARE(backups.size(), 1); // one copy, however many starts read the key
+        QCOMPARE(stores.stored(backups.first()), StoredValue::ofText("[{\"uuid\":\"op-1\""));
+
+        // A new sale rewrites the outbox; the copy stays, and is listed.
+        Preferences& prefs = *stores.stores.preferences;
+        writeNow(prefs, keys::outbox, QJsonArray{QJsonObject{{QStringLiteral("uuid"), 2}}});
+        QCOMPARE(waitForTask(prefs.setAsideKeys()), QStringList(backups));
+        QVERIFY(isSetAsideKey(backups.first()));
+        QVERIFY(!isSetAsideKey(QStringLiteral("pos_outbox")));
     }
 
     void aFailedWriteIsReportedAndForgotten() {

@@ -3,6 +3,9 @@
 
 #include "backoffice_fixture.h"
 
+#include "core/sqlite_preferences_store.h"
+
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -120,6 +123,44 @@ private slots:
         QCOMPARE(cli({QStringLiteral("logout")}).exitCode, 0);
         QCOMPARE(cli({QStringLiteral("status")}).json.value(QStringLiteral("signedIn")).toBool(),
                  false);
+    }
+
+    // The folder still holds the branch and register of the flow above.
+    void aNegativeDeltaIsADelta_data() {
+        QTest::addColumn<bool>("withVariant");
+        QTest::newRow("product") << false;
+        QTest::newRow("variant") << true;
+    }
+
+    void aNegativeDeltaIsADelta() {
+        QFETCH(bool, withVariant);
+        QStringList arguments{QStringLiteral("adjust"), _office->variableProduct};
+        if (withVariant)
+            arguments.append(_office->firstVariant);
+        arguments.append(QStringLiteral("-3"));
+        const Run run = cli(arguments);
+        QVERIFY2(run.exitCode == 0, qPrintable(run.error));
+        const QJsonObject payload = run.json.value(QStringLiteral("payload")).toObject();
+        QCOMPARE(payload.value(QStringLiteral("delta")).toInt(), -3);
+        QCOMPARE(payload.value(QStringLiteral("variantUuid")).toString(),
+                 withVariant ? _office->firstVariant : QString());
+    }
+
+    void unreadableValuesAreSetAsideOnceAndListed() {
+        {
+            kavenori::SqlitePreferencesStore store(
+                QDir(_data.path()).filePath(QStringLiteral("preferences.sqlite")));
+            store.apply(
+                {{QStringLiteral("pos_outbox"), kavenori::StoredValue::ofText("[{\"uuid\":")}});
+        }
+        for (int run = 0; run < 2; ++run) {
+            const Run status = cli({QStringLiteral("status")});
+            QCOMPARE(status.exitCode, 0);
+            const QJsonArray copies =
+                status.json.value(QStringLiteral("unreadableCopies")).toArray();
+            QCOMPARE(copies.size(), 1); // set aside once, however often the outbox is read
+            QVERIFY(copies.first().toString().startsWith(QStringLiteral("pos_outbox_unreadable_")));
+        }
     }
 
     void refusalsAreOneLineAndNonZero_data() {

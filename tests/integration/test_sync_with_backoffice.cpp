@@ -152,6 +152,45 @@ private slots:
         QCOMPARE(waitForTask(till.repo->recentSales()).size(), 1);
     }
 
+    void twentyThousandOperationsDrainInOnePass() {
+        BackOfficeFixture office;
+        QVERIFY(office.started());
+        office.server.setStock(office.branch, office.simpleProduct, {}, 1000000);
+        Till till(office);
+        QJsonArray outbox;
+        for (int i = 0; i < 20000; ++i)
+            outbox.append(cashSale(office.simpleProduct, till.branch, till.register_));
+        till.stores.seedJson(QStringLiteral("pos_outbox"), outbox);
+
+        QCOMPARE(waitForTask(till.repo->sync()), int(outbox.size()));
+        QCOMPARE(till.pending(), 0);
+        for (qsizetype i = 0; i < outbox.size(); i += 999)
+            QCOMPARE(office.server.recordedOperationCount(
+                         outbox.at(i).toObject().value(QStringLiteral("uuid")).toString()),
+                     1);
+        QCOMPARE(office.server.recordedOperationCount(
+                     outbox.last().toObject().value(QStringLiteral("uuid")).toString()),
+                 1);
+        QCOMPARE(office.server.stock(office.branch, office.simpleProduct), 1000000 - 20000);
+        QCOMPARE(waitForTask(till.repo->recentSales()).size(), 40);
+    }
+
+    void aSlowBackOfficeStillServesBranchesAndPulls() {
+        BackOfficeFixture office;
+        QVERIFY(office.started());
+        Till till(office);
+        office.server.updateProductPrice(office.simpleProduct, 240);
+        // Later than the connect time-out, within the receive time-out: both
+        // requests have no body, and both must wait for their answer.
+        office.server.delayAnswers(
+            int(std::chrono::milliseconds(PosRepository::connectTimeout).count()) + 2000);
+        auto branches = till.repo->branches(office.store);
+        auto pulling = till.repo->pullChanges();
+        QCOMPARE(waitForTask(std::move(branches)).size(), 2);
+        waitForTask(std::move(pulling));
+        QCOMPARE(till.catalogued(office.simpleProduct).value(QStringLiteral("price")).toInt(), 240);
+    }
+
     void anAnswerLateBeyondTheTimeoutIsResentAsDuplicate() {
         BackOfficeFixture office;
         QVERIFY(office.started());

@@ -44,6 +44,13 @@ void MemoryPreferencesStore::failNextApplies(int count) {
     _appliesToFail = count;
 }
 
+QStringList MemoryPreferencesStore::keys() {
+    QMutexLocker lock(&_mutex);
+    if (_failing)
+        throw StoreError(QStringLiteral("memory store: read failed"));
+    return _values.keys();
+}
+
 QHash<QString, StoredValue> MemoryPreferencesStore::values() const {
     QMutexLocker lock(&_mutex);
     return _values;
@@ -51,7 +58,7 @@ QHash<QString, StoredValue> MemoryPreferencesStore::values() const {
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key) {
     if (failing)
-        throw StoreError(QStringLiteral("memory secure store: read failed"));
+        throw SecureStoreUnavailable(QStringLiteral("memory secure store: read failed"));
     const auto found = values.constFind(key);
     if (found == values.cend())
         co_return std::nullopt;
@@ -60,7 +67,7 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key) {
 
 QCoro::Task<> MemorySecureStore::write(QString key, std::optional<QString> value) {
     if (failing)
-        throw StoreError(QStringLiteral("memory secure store: write failed"));
+        throw SecureStoreUnavailable(QStringLiteral("memory secure store: write failed"));
     if (value)
         values.insert(key, *value);
     else
@@ -77,6 +84,7 @@ public:
         : _backend(std::move(backend)) {}
     std::optional<StoredValue> read(const QString& key) override { return _backend->read(key); }
     void apply(const QList<PreferenceChange>& changes) override { _backend->apply(changes); }
+    QStringList keys() override { return _backend->keys(); }
 
 private:
     std::shared_ptr<MemoryPreferencesStore> _backend;
@@ -87,9 +95,12 @@ private:
 TestStores::TestStores()
     : preferencesBackend(std::make_shared<MemoryPreferencesStore>()),
       secure(std::make_shared<MemorySecureStore>()) {
-    stores.preferences =
-        std::make_shared<Preferences>(std::make_unique<SharedBackend>(preferencesBackend));
+    stores.preferences = reopenedPreferences();
     stores.secure = secure;
+}
+
+std::shared_ptr<Preferences> TestStores::reopenedPreferences() const {
+    return std::make_shared<Preferences>(std::make_unique<SharedBackend>(preferencesBackend));
 }
 
 void TestStores::seedText(const QString& key, const QByteArray& utf8) {

@@ -18,6 +18,7 @@ class MemoryPreferencesStore final : public PreferencesStore {
 public:
     std::optional<StoredValue> read(const QString& key) override;
     void apply(const QList<PreferenceChange>& changes) override;
+    QStringList keys() override;
 
     // Makes every later read or apply fail (a broken disk).
     void setFailing(bool failing);
@@ -50,6 +51,9 @@ struct TestStores {
     LocalStores stores;
 
     TestStores();
+
+    // Fresh preferences over the same backend, as the next start of the register finds them.
+    std::shared_ptr<Preferences> reopenedPreferences() const;
 
     // Puts a value in the preferences store as if written earlier (bypassing memory).
     void seedText(const QString& key, const QByteArray& utf8);

@@ -40,6 +40,7 @@ RegisterFixture::RegisterFixture(QString baseUrl, bool online)
     : _baseUrl(std::move(baseUrl)), _online(online) {}
 
 RegisterFixture::RegisterFixture(const Seed& seed) : RegisterFixture(seed.baseUrl, false) {
+    _persistentStorage = seed.persistentStorage;
     stores.seedJson(QStringLiteral("pos_identity"), identityRecord());
     stores.secure->values.insert(QStringLiteral("pos_access_token"), QStringLiteral("token"));
     stores.secure->values.insert(QStringLiteral("pos_offline_pin_u-1"), pin);
@@ -68,9 +69,9 @@ RegisterFixture::signedInAt(const QString& baseUrl, const QString& email, const 
 
 void RegisterFixture::start(const ScreenMaker& makeScreen) {
     if (makeScreen) {
-        state = makeScreen(_baseUrl, screenServices(stores, true, dialogs));
+        state = makeScreen(_baseUrl, screenServices(stores, _persistentStorage, dialogs));
     } else {
-        _ownState = std::make_unique<PosHomeState>(_baseUrl, screenServices(stores, true, dialogs));
+        _ownState = std::make_unique<PosHomeState>(_baseUrl, screenServices(stores, _persistentStorage, dialogs));
         state = _ownState.get();
         state->start();
     }

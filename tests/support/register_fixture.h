@@ -26,6 +26,7 @@ public:
         QString baseUrl = offline;
         QJsonArray catalogue = smallCatalogue();
         QJsonArray recentSales = sampleRecentSales();
+        bool persistentStorage = true; // what the platform answers when asked to keep the data
     };
 
     // A register that signed in and bootstrapped before: identity "u-1" of store
@@ -59,6 +60,7 @@ private:
     QString _baseUrl;
     std::unique_ptr<PosHomeState> _ownState;
     bool _online = false;
+    bool _persistentStorage = true;
 };
 
 } // namespace kavenori::testing

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 namespace kavenori::testing {
@@ -12,6 +13,19 @@ QJsonObject RecordedRequest::json() const {
 
 ScriptedAnswer ScriptedAnswer::json(int status, const QJsonObject& object) {
     return {status, QJsonDocument(object).toJson(QJsonDocument::Compact)};
+}
+
+ScriptedAnswer ScriptedAnswer::after(std::chrono::milliseconds wait) const {
+    ScriptedAnswer later = *this;
+    later.delay = wait;
+    return later;
+}
+
+ScriptedAnswer ScriptedAnswer::streamed(int parts, std::chrono::milliseconds between) const {
+    ScriptedAnswer slow = *this;
+    slow.pieces = parts;
+    slow.gap = between;
+    return slow;
 }
 
 ScriptedAnswer ScriptedAnswer::data(const QJsonObject& payload) {
@@ -95,6 +109,13 @@ void ScriptedServer::release(const ScriptedAnswer& scripted) {
 }
 
 void ScriptedServer::answer(QTcpSocket* socket, const ScriptedAnswer& scripted) {
+    if (scripted.delay.count() > 0) {
+        ScriptedAnswer now = scripted;
+        now.delay = {};
+        // The socket is the timer's context: an answer to a closed connection is never sent.
+        QTimer::singleShot(scripted.delay, socket, [socket, now] { answer(socket, now); });
+        return;
+    }
     if (scripted.status == 0) {
         socket->abort();
         return;
@@ -103,7 +124,22 @@ void ScriptedServer::answer(QTcpSocket* socket, const ScriptedAnswer& scripted) 
     head += "Content-Type: application/json\r\n";
     head += "Content-Length: " + QByteArray::number(scripted.body.size()) + "\r\n";
     head += "Connection: keep-alive\r\n\r\n";
-    socket->write(head + scripted.body);
+    QList<QByteArray> pieces;
+    const qsizetype pieceSize = scripted.body.size() / std::max(1, scripted.pieces) + 1;
+    for (qsizetype at = 0; at < scripted.body.size(); at += pieceSize)
+        pieces.append(scripted.body.mid(at, pieceSize));
+    if (pieces.isEmpty())
+        pieces.append(QByteArray());
+    pieces.first().prepend(head);
+    writePieces(socket, pieces, scripted.gap);
+}
+
+void ScriptedServer::writePieces(QTcpSocket* socket, QList<QByteArray> pieces,
+                                 std::chrono::milliseconds gap) {
+    socket->write(pieces.takeFirst());
+    if (!pieces.isEmpty())
+        QTimer::singleShot(gap, socket,
+                           [socket, pieces, gap] { writePieces(socket, pieces, gap); });
 }
 
 } // namespace kavenori::testing

@@ -13,6 +13,7 @@
 #include <QTcpServer>
 #include <QUrlQuery>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -34,8 +35,15 @@ struct RecordedRequest {
 struct ScriptedAnswer {
     int status = 200; // 0: close the connection without answering
     QByteArray body;
+    // The answer starts this long after the request, then its body arrives in
+    // `pieces` parts, `gap` apart (a slow link).
+    std::chrono::milliseconds delay{0};
+    int pieces = 1;
+    std::chrono::milliseconds gap{0};
 
     static ScriptedAnswer hangUp() { return {0, {}}; }
+    ScriptedAnswer after(std::chrono::milliseconds wait) const;
+    ScriptedAnswer streamed(int parts, std::chrono::milliseconds between) const;
     static ScriptedAnswer json(int status, const QJsonObject& object);
     // {"data": payload} with status 200.
     static ScriptedAnswer data(const QJsonObject& payload);
@@ -65,6 +73,8 @@ signals:
 private:
     void read(QTcpSocket* socket);
     static void answer(QTcpSocket* socket, const ScriptedAnswer& answer);
+    static void writePieces(QTcpSocket* socket, QList<QByteArray> pieces,
+                            std::chrono::milliseconds gap);
 
     Script _script;
     QTcpServer _server;

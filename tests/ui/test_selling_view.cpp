@@ -1,6 +1,4 @@
-#include "support/catalogue_fixtures.h"
-#include "support/memory_stores.h"
-#include "support/screen_services.h"
+#include "support/register_fixture.h"
 
 #include "ui/cart_panel.h"
 #include "ui/catalogue_grid_model.h"
@@ -22,21 +20,25 @@ using namespace kavenori::testing;
 
 namespace {
 
-// A screen state whose catalogue was restored from the stores.
+// A register selling the given catalogue, its selling view on its own.
 struct Fixture {
-    TestStores stores;
-    std::unique_ptr<PosHomeState> state;
+    RegisterFixture reg;
+    std::unique_ptr<PosHomeState> _state;
+    PosHomeState* state = nullptr;
     std::unique_ptr<SellingView> view;
 
-    explicit Fixture(const QJsonArray& catalogue) {
-        stores.seedJson(QStringLiteral("pos_catalogue"), catalogue);
-        state = std::make_unique<PosHomeState>(QStringLiteral("https://example.test/api/v1"),
-                                               screenServices(stores));
-        state->start();
-        QTRY_COMPARE(state->products().size(), catalogue.size());
-        view = std::make_unique<SellingView>(*state);
-        QObject::connect(state.get(), &PosHomeState::changed, view.get(), &SellingView::refresh);
-        view->refresh();
+    explicit Fixture(const QJsonArray& catalogue, bool persistentStorage = true)
+        : reg(RegisterFixture::Seed{RegisterFixture::offline, catalogue, {}, persistentStorage}) {
+        reg.start([this](const QString& baseUrl, PosHomeServices services) {
+            _state = std::make_unique<PosHomeState>(baseUrl, std::move(services));
+            view = std::make_unique<SellingView>(*_state);
+            QObject::connect(_state.get(), &PosHomeState::changed, view.get(),
+                             &SellingView::refresh);
+            view->refresh();
+            _state->start();
+            return _state.get();
+        });
+        state = reg.state;
     }
 
     void showAt(int width, int height) {
@@ -171,26 +173,17 @@ private slots:
     }
 
     void theStorageWarningShowsOnlyWhileDataMayBeCleared() {
-        TestStores stores;
-        stores.seedJson(QStringLiteral("pos_identity"), identityRecord());
-        stores.secure->values.insert(QStringLiteral("pos_access_token"), QStringLiteral("token"));
-        stores.secure->values.insert(QStringLiteral("pos_offline_pin_u-1"), QStringLiteral("1234"));
-        stores.seedBoolean(QStringLiteral("pos_activated"), true);
-        PosHomeState state(QStringLiteral("http://127.0.0.1:9/api/v1"),
-                           screenServices(stores, false));
-        SellingView view(state);
-        QObject::connect(&state, &PosHomeState::changed, &view, &SellingView::refresh);
-        view.resize(1200, 800);
-        view.show();
-        view.refresh();
-        QVERIFY(!view.storageWarning()->isVisible()); // not asked yet: no warning
-        state.start();
-        QTRY_COMPARE(state.persistentStorage(), std::optional<bool>(false));
-        QVERIFY(view.storageWarning()->isVisible());
+        Fixture fixture(smallCatalogue(), false);
+        fixture.showAt(1200, 800);
+        QTRY_COMPARE(fixture.state->persistentStorage(), std::optional<bool>(false));
+        QVERIFY(fixture.view->storageWarning()->isVisible());
         bool explained = false;
-        for (QLabel* label : view.storageWarning()->findChildren<QLabel*>())
+        for (QLabel* label : fixture.view->storageWarning()->findChildren<QLabel*>())
             explained |= label->text().startsWith(QStringLiteral("Le navigateur peut effacer"));
         QVERIFY(explained);
+        Fixture kept(smallCatalogue(), true);
+        kept.showAt(1200, 800);
+        QVERIFY(!kept.view->storageWarning()->isVisible());
     }
 
     void anEmptyCatalogueSaysSo() {

@@ -15,8 +15,7 @@ namespace kavenori {
 
 namespace {
 
-// Built outside the coroutine: GCC 12 miscompiles capturing lambdas inside
-// coroutine bodies (see the README's notes for maintainers).
+// Built outside the coroutine (README, notes for maintainers).
 struct PinSheet {
     ModalSheet* sheet;
     QLineEdit* field;
