@@ -7,6 +7,7 @@
 #include "support/screen_services.h"
 
 #include "backoffice/back_office_server.h"
+#include "ui/filterable_choice.h"
 #include "ui/header_bar.h"
 #include "ui/kavenori_pos_app.h"
 #include "ui/lock_view.h"
@@ -22,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
@@ -125,6 +127,68 @@ void signedIn(TestStores& stores, bool withPin) {
         stores.secure->values.insert(QStringLiteral("pos_offline_pin_u-1"), QStringLiteral("2580"));
 }
 
+// The window with its open drop-down list (a window of its own) drawn where it shows.
+QPixmap withPopup(QWidget* root, QWidget* popup) {
+    QPixmap picture = root->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(popup->mapToGlobal(QPoint()) - root->mapToGlobal(QPoint()), popup->grab());
+    return picture;
+}
+
+// The options menu's dialogs on the smallest window: a cash session opened with a
+// float, a sale paid and synced, its return, the stock adjustment with a search
+// typed in its drop-down, and the session's close.
+bool shootMenuDialogs(Shooter& shooter, KavenoriPosApp& root) {
+    bool ok = true;
+    PosHomeState& state = root.home().state();
+    root.resize(800, 600);
+    const auto sheetShown = [&] {
+        return shooter.sheet() && shooter.sheet()->isVisible();
+    };
+    const auto confirm = [&](const QString& button) {
+        shooter.sheet()->findChild<QPushButton*>(button)->click();
+        settleUntil([&] { return shooter.sheet() == nullptr; });
+    };
+
+    detach(state._openSession(), "the screenshots' session opening");
+    settleUntil(sheetShown);
+    ok &= shooter.shoot(QStringLiteral("session-open-dialog"));
+    shooter.sheet()->findChild<QLineEdit*>()->setText(QStringLiteral("5000"));
+    confirm(QStringLiteral("confirmAmount"));
+
+    detach(state._addProduct(firstTwoProducts(state.products(), false).at(0)),
+           "the screenshots' sale");
+    detach(state._checkout(), "the screenshots' sale");
+    settleUntil(sheetShown);
+    confirm(QStringLiteral("confirmSale"));
+    settleUntil([&] { return state.pendingCount() == 0; }); // the sale's pass
+    detach(state._showReturns(), "the screenshots' return");
+    settleUntil(sheetShown);
+    ok &= shooter.shoot(QStringLiteral("return-dialog"));
+    shooter.sheet()->dismiss();
+    settleUntil([&] { return shooter.sheet() == nullptr; });
+
+    detach(state._showStockAdjustment(), "the screenshots' stock adjustment");
+    settleUntil(sheetShown);
+    ok &= shooter.shoot(QStringLiteral("stock-adjustment-dialog"));
+    auto* product = shooter.sheet()->findChild<FilterableChoice*>();
+    product->openFilter(state.language() == QStringLiteral("ar") ? QStringLiteral("قميص")
+                                                                 : QStringLiteral("-m"));
+    settle();
+    ok &= shooter.save(QStringLiteral("stock-adjustment-search"),
+                       withPopup(&root, product->filteredList()->window()));
+    product->hidePopup();
+    shooter.sheet()->dismiss();
+    settleUntil([&] { return shooter.sheet() == nullptr; });
+
+    detach(state._closeSession(), "the screenshots' session close");
+    settleUntil(sheetShown);
+    shooter.sheet()->findChild<QLineEdit*>()->setText(QStringLiteral("6250"));
+    ok &= shooter.shoot(QStringLiteral("session-close-dialog"));
+    confirm(QStringLiteral("confirmAmount"));
+    return ok;
+}
+
 bool shootLanguage(const QString& folder, const QString& language, const QString& baseUrl) {
     const QString offline = QStringLiteral("http://127.0.0.1:9/api/v1");
     bool ok = true;
@@ -206,6 +270,7 @@ bool shootLanguage(const QString& folder, const QString& language, const QString
         state.clearCart();
         root.resize(900, 1000);
         ok &= shooter.shoot(QStringLiteral("selling-narrow"));
+        ok &= shootMenuDialogs(shooter, root);
     }
     return ok;
 }

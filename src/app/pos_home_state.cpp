@@ -145,8 +145,6 @@ const QList<int>& PosHomeState::filteredProducts() {
 void PosHomeState::takeCatalogue(std::shared_ptr<const Catalogue> catalogue) {
     _catalogue = std::move(catalogue);
     _filter.setCatalogue(_catalogue);
-    if (_lastStockChoices && _lastStockChoices->catalogue() != _catalogue)
-        _lastStockChoices.reset(); // it would keep the former catalogue alive
 }
 
 QCoro::Task<> PosHomeState::_restore() {

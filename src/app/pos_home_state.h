@@ -191,7 +191,6 @@ private:
     ReturnRequest _returnRequest(const QJsonArray& sales) const;
     StockAdjustmentRequest
     _stockAdjustmentRequest(std::shared_ptr<const StockChoices> choices) const;
-    QCoro::Task<std::shared_ptr<const StockChoices>> _stockChoices();
     CashAmountRequest _openingRequest() const;
     CashAmountRequest _closingRequest() const;
 
@@ -222,7 +221,6 @@ private:
     std::optional<QJsonObject> _register;
     QJsonArray _branches;
     std::shared_ptr<const Catalogue> _catalogue = Catalogue::empty();
-    std::shared_ptr<const StockChoices> _lastStockChoices;
     Cart _cart;
     std::optional<QString> _storeUuid;
     std::optional<QString> _pin;

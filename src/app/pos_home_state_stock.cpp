@@ -8,7 +8,6 @@
 
 #include "core/detached.h"
 
-#include <QCoroFuture>
 #include <QPointer>
 
 namespace kavenori {
@@ -26,27 +25,12 @@ PosHomeState::_stockAdjustmentRequest(std::shared_ptr<const StockChoices> choice
             std::move(choices)};
 }
 
-QCoro::Task<std::shared_ptr<const StockChoices>> PosHomeState::_stockChoices() {
-    // The list follows the catalogue and the language; it is made again only when
-    // one of them changed since it was last made.
-    if (!_lastStockChoices || _lastStockChoices->catalogue() != _catalogue ||
-        _lastStockChoices->language() != _language) {
-        const QPointer<PosHomeState> self(this);
-        std::shared_ptr<const StockChoices> made = co_await stockChoicesFor(_catalogue, _language);
-        if (!self)
-            co_return made;
-        _lastStockChoices = std::move(made);
-    }
-    // Given as a copy: QCoro's co_return moves from a named value (the member here).
-    std::shared_ptr<const StockChoices> kept = _lastStockChoices;
-    co_return kept;
-}
-
 QCoro::Task<> PosHomeState::_showStockAdjustment() {
     const QPointer<PosHomeState> self(this);
     const ModalFlow flow(*this);
-    const std::shared_ptr<const StockChoices> choices = co_await _stockChoices();
-    if (!self || choices->isEmpty())
+    // Made afresh from the catalogue, at once: its version has the entries indexed.
+    const auto choices = std::make_shared<const StockChoices>(_catalogue, _language);
+    if (choices->isEmpty())
         co_return;
     const std::shared_ptr<PosDialogs> dialogs = _services.dialogs;
     const std::optional<StockAdjustmentAnswer> answer =

@@ -4,17 +4,11 @@
 
 #include "core/json_read.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <algorithm>
+#include <iterator>
+#include <numeric>
 
 namespace kavenori {
-
-namespace {
-
-const QString variantsKey = QStringLiteral("variants");
-
-} // namespace
 
 QString stockChoiceLabel(const QString& title, const std::optional<QJsonObject>& variant) {
     if (!variant)
@@ -32,40 +26,15 @@ QString stockChoiceLabel(const QString& title, const std::optional<QJsonObject>&
 }
 
 StockChoices::StockChoices(std::shared_ptr<const Catalogue> catalogue, QString language)
-    : _catalogue(std::move(catalogue)), _language(std::move(language)) {
-    const QJsonArray& products = _catalogue->products();
-    _firstEntries.reserve(products.size());
-    _labels.reserve(products.size(), products.size() * 40);
-    for (const QJsonValue& value : products) {
-        const QJsonObject product = value.toObject();
-        const QString title = productTitle(_language, product);
-        _firstEntries.append(int(_labels.entryCount()));
-        _labels.startEntry();
-        _labels.addText(title);
-        for (const QJsonValue& variant : json::list(product.value(variantsKey))) {
-            _labels.startEntry();
-            _labels.addText(stockChoiceLabel(title, variant.toObject()));
-        }
-    }
-}
-
-std::pair<int, int> StockChoices::locate(qsizetype position) const {
-    const auto after = std::upper_bound(_firstEntries.cbegin(), _firstEntries.cend(), position);
-    const int product = int(after - _firstEntries.cbegin()) - 1;
-    return {product, int(position - _firstEntries.at(product)) - 1};
-}
-
-QString StockChoices::label(qsizetype position) const {
-    return at(position).label;
-}
+    : _catalogue(std::move(catalogue)), _language(std::move(language)) {}
 
 StockChoice StockChoices::at(qsizetype position) const {
-    const auto [productPosition, variantPosition] = locate(position);
+    const auto [productPosition, variantPosition] = _catalogue->stockEntries().locate(position);
     const QJsonObject product = _catalogue->product(productPosition);
     StockChoice choice{product, std::nullopt, QString(), json::uuidText(product), std::nullopt};
     if (variantPosition >= 0) {
         const QJsonObject variant =
-            json::list(product.value(variantsKey)).at(variantPosition).toObject();
+            json::list(product.value(QStringLiteral("variants"))).at(variantPosition).toObject();
         choice.variant = variant;
         choice.variantUuid = json::uuidText(variant);
     }
@@ -74,15 +43,25 @@ StockChoice StockChoices::at(qsizetype position) const {
 }
 
 QList<int> StockChoices::matching(const QString& text) const {
-    return _labels.matching(TextSearchIndex::normalisedQuery(text));
-}
-
-QFuture<std::shared_ptr<const StockChoices>>
-stockChoicesFor(std::shared_ptr<const Catalogue> catalogue, QString language) {
-    return QtConcurrent::run([catalogue = std::move(catalogue), language = std::move(language)] {
-        return std::shared_ptr<const StockChoices>(
-            std::make_shared<const StockChoices>(catalogue, language));
-    });
+    const QString query = TextSearchIndex::normalisedQuery(text);
+    QList<int> entries;
+    if (query.isEmpty()) {
+        entries.resize(size());
+        std::iota(entries.begin(), entries.end(), 0);
+        return entries;
+    }
+    const StockEntryIndex& index = _catalogue->stockEntries();
+    for (const int product : _catalogue->search().matching(query)) {
+        const auto [first, end] = index.entriesOf(product);
+        for (int entry = first; entry < end; ++entry)
+            entries.append(entry);
+    }
+    const QList<int> variants = index.variantsMatching(query);
+    QList<int> both;
+    both.reserve(entries.size() + variants.size());
+    std::set_union(entries.cbegin(), entries.cend(), variants.cbegin(), variants.cend(),
+                   std::back_inserter(both));
+    return both;
 }
 
 } // namespace kavenori

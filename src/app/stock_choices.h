@@ -5,9 +5,7 @@
 // then each of its variants in their order.
 
 #include "catalogue.h"
-#include "text_search_index.h"
 
-#include <QFuture>
 #include <QJsonObject>
 #include <QString>
 
@@ -30,37 +28,26 @@ struct StockChoice {
 // when it has none of them).
 QString stockChoiceLabel(const QString& title, const std::optional<QJsonObject>& variant);
 
+// Made at once whatever the catalogue's size: the catalogue's version has its
+// entries indexed already, and an entry (its label too) is made only when asked for.
 class StockChoices {
 public:
-    // Walks the whole catalogue (the variants of every product, every label
-    // lower-cased for searching), so it is built on a worker (stockChoicesFor).
-    // Entries themselves are made when asked for.
     StockChoices(std::shared_ptr<const Catalogue> catalogue, QString language);
 
-    const std::shared_ptr<const Catalogue>& catalogue() const { return _catalogue; }
-    const QString& language() const { return _language; }
-
-    qsizetype size() const { return _labels.entryCount(); }
+    qsizetype size() const { return _catalogue->stockEntries().size(); }
     bool isEmpty() const { return size() == 0; }
     StockChoice at(qsizetype position) const;
-    QString label(qsizetype position) const;
+    QString label(qsizetype position) const { return at(position).label; }
 
-    // Positions of the entries whose label contains the text, ignoring case and
-    // the text's surrounding white space, in list order; every entry for a blank text.
+    // The entries a search text keeps, in list order: those of the products whose
+    // title (in any language), sku or barcode contains it, and the variants whose
+    // sku, size, color or barcode contains it; ignoring case and the text's
+    // surrounding white space. Every entry for a blank text.
     QList<int> matching(const QString& text) const;
 
 private:
-    // The product's position, and the variant's (-1 for the product itself).
-    std::pair<int, int> locate(qsizetype position) const;
-
     std::shared_ptr<const Catalogue> _catalogue;
     QString _language;
-    QList<int> _firstEntries; // per product: the position of its own entry
-    TextSearchIndex _labels;
 };
-
-// The choice list of a catalogue in a language, built on a worker thread.
-QFuture<std::shared_ptr<const StockChoices>>
-stockChoicesFor(std::shared_ptr<const Catalogue> catalogue, QString language);
 
 } // namespace kavenori

@@ -210,9 +210,12 @@ private slots:
         QCOMPARE(StockChoices(catalogue, QStringLiteral("ar")).label(9),
                  QStringLiteral("قميص بولو · PL-BL-M"));
 
-        // Searched by what the labels show, in list order.
+        // Searched by the product's titles and codes (a product keeps its variants)
+        // and by the variants' own codes, in list order.
         QCOMPARE(french.matching(QStringLiteral(" pl-bl ")), (QList<int>{9, 10}));
         QCOMPARE(french.matching(QStringLiteral("POLO")), (QList<int>{8, 9, 10}));
+        QCOMPARE(french.matching(QStringLiteral("shirt")), (QList<int>{8, 9, 10}));
+        QCOMPARE(french.matching(QStringLiteral("6130000000110")), QList<int>{10});
         QCOMPARE(french.matching(QStringLiteral("café")), QList<int>{0});
         QCOMPARE(french.matching(QString()).size(), 11);
         QVERIFY(french.matching(QStringLiteral("zzz")).isEmpty());
@@ -292,17 +295,14 @@ private slots:
         QCOMPARE(message(), QStringLiteral("Ajustement enregistré sur cette caisse."));
     }
 
-    void theChoiceListIsMadeAgainForAnotherLanguage() {
+    void theChoiceListFollowsTheLanguage() {
         reg->dialogs->expect<StockAdjustmentRequest>(std::nullopt);
-        reg->dialogs->expect<StockAdjustmentRequest>(std::nullopt);
-        reg->dialogs->expect<StockAdjustmentRequest>(std::nullopt);
-        waitForTask(state()._showStockAdjustment());
-        waitForTask(state()._showStockAdjustment());
         state().setLanguage(QStringLiteral("en"));
         waitForTask(state()._showStockAdjustment());
-        const auto opened = reg->dialogs->opened<StockAdjustmentRequest>();
-        QCOMPARE(opened.at(0).choices, opened.at(1).choices); // nothing changed: the same list
-        QCOMPARE(opened.at(2).choices->label(0), QStringLiteral("Ground coffee 250 g"));
+        const StockAdjustmentRequest request =
+            reg->dialogs->opened<StockAdjustmentRequest>().first();
+        QCOMPARE(request.title, QStringLiteral("Stock adjustment"));
+        QCOMPARE(request.choices->label(0), QStringLiteral("Ground coffee 250 g"));
         QVERIFY(outbox(*reg).isEmpty());
     }
 
@@ -362,9 +362,8 @@ private slots:
                  QStringLiteral("session_close"));
         QCOMPARE(state().pendingCount(), 3);
         // After the two openings' messages.
-        QTRY_COMPARE_WITH_TIMEOUT(message(),
-                                  QStringLiteral("Clôture mise en attente de synchronisation."),
-                                  15000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            message(), QStringLiteral("Clôture mise en attente de synchronisation."), 15000);
 
         // Nothing open any more: no dialog, nothing queued.
         waitForTask(state()._closeSession());
