@@ -6,6 +6,7 @@
 // answers it, or gives none when the dialog was dismissed.
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,12 @@ struct PaymentAmounts {
     bool operator==(const PaymentAmounts&) const = default;
 };
 
+// The paper width of a receipt: one entry per width, "58 mm" and "80 mm".
+struct ReceiptWidthChoice {
+    QString title;
+    QList<int> widthsMm;
+};
+
 class PosDialogs {
 public:
     virtual ~PosDialogs() = default;
@@ -74,6 +81,8 @@ public:
     virtual QCoro::Task<std::optional<int>> chooseVariant(VariantChoice choice) = 0;
     // The two amounts, which add up to the total exactly.
     virtual QCoro::Task<std::optional<PaymentAmounts>> askPayment(PaymentRequest request) = 0;
+    // The chosen width in millimetres.
+    virtual QCoro::Task<std::optional<int>> chooseReceiptWidth(ReceiptWidthChoice choice) = 0;
 };
 
 } // namespace kavenori

@@ -138,6 +138,8 @@ public:
     const Cart& cart() const { return _cart; }
     // Records the cart as a sale, paid in cash, by card or both.
     QCoro::Task<> _checkout();
+    // Prints a receipt of the cart on the paper width the cashier chooses.
+    QCoro::Task<> _printTicket();
 
     const std::optional<QJsonObject>& identity() const { return _identity; }
     const std::optional<QJsonObject>& branch() const { return _branch; }
@@ -185,6 +187,8 @@ private:
     void addOne(const QJsonObject& product, const std::optional<QJsonObject>& variant);
     VariantChoice _variantChoice(const QJsonObject& product, const QJsonArray& variants) const;
     PaymentRequest _paymentRequest(qint64 total) const;
+    ReceiptWidthChoice _receiptWidthChoice() const;
+    ReceiptContent _receiptContent(int widthMm) const;
 
     QCoro::Task<> _restore();
     QCoro::Task<> _askPersistentStorage();

@@ -25,6 +25,7 @@ template <> struct AnswerOf<PinDialogTexts> { using type = QString; };
 template <> struct AnswerOf<NewBranchTexts> { using type = NewBranchFields; };
 template <> struct AnswerOf<VariantChoice> { using type = int; };
 template <> struct AnswerOf<PaymentRequest> { using type = PaymentAmounts; };
+template <> struct AnswerOf<ReceiptWidthChoice> { using type = int; };
 
 template <typename Request> using Answer = std::optional<typename AnswerOf<Request>::type>;
 
@@ -69,6 +70,9 @@ public:
     }
     QCoro::Task<std::optional<PaymentAmounts>> askPayment(PaymentRequest request) override {
         return answer(std::move(request));
+    }
+    QCoro::Task<std::optional<int>> chooseReceiptWidth(ReceiptWidthChoice choice) override {
+        return answer(std::move(choice));
     }
 
 signals:

@@ -3,6 +3,7 @@
 #include "new_branch_dialog.h"
 #include "payment_dialog.h"
 #include "pin_dialog.h"
+#include "receipt_width_dialog.h"
 #include "variant_dialog.h"
 
 namespace kavenori {
@@ -35,6 +36,10 @@ QCoro::Task<std::optional<int>> WidgetDialogs::chooseVariant(VariantChoice choic
 QCoro::Task<std::optional<PaymentAmounts>> WidgetDialogs::askPayment(PaymentRequest request) {
     return _screen ? askPaymentOver(_screen, _content, std::move(request))
                    : nothing<PaymentAmounts>();
+}
+
+QCoro::Task<std::optional<int>> WidgetDialogs::chooseReceiptWidth(ReceiptWidthChoice choice) {
+    return _screen ? chooseReceiptWidthOver(_screen, _content, std::move(choice)) : nothing<int>();
 }
 
 } // namespace kavenori

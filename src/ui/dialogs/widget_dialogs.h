@@ -17,6 +17,7 @@ public:
     QCoro::Task<std::optional<NewBranchFields>> askNewBranch(NewBranchTexts texts) override;
     QCoro::Task<std::optional<int>> chooseVariant(VariantChoice choice) override;
     QCoro::Task<std::optional<PaymentAmounts>> askPayment(PaymentRequest request) override;
+    QCoro::Task<std::optional<int>> chooseReceiptWidth(ReceiptWidthChoice choice) override;
 
 private:
     QPointer<QWidget> _screen;
