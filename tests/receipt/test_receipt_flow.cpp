@@ -159,14 +159,17 @@ private slots:
         WidgetDialogs dialogs(&screen, &content);
         const ReceiptWidthChoice choice{QStringLiteral("حجم الإيصال"), {58, 80}};
         auto chosen = dialogs.chooseReceiptWidth(choice);
+        const QPointer<ModalSheet> first = screen.findChild<ModalSheet*>();
         auto* list = screen.findChild<QListWidget*>();
-        QVERIFY(list);
+        QVERIFY(first && list);
         QCOMPARE(list->count(), 2);
-        QCOMPARE(list->item(0)->text(), QStringLiteral("58 mm"));
-        QCOMPARE(list->item(1)->text(), QStringLiteral("80 mm"));
+        // Left to right in the Arabic list too.
+        QCOMPARE(list->item(0)->text(), QStringLiteral("\u206658 mm\u2069"));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("\u206680 mm\u2069"));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(1)).center());
         QCOMPARE(waitForTask(std::move(chosen)), std::optional(80));
+        QTRY_VERIFY(!first); // closed and gone
 
         auto dismissed = dialogs.chooseReceiptWidth(choice);
         auto* sheet = screen.findChild<ModalSheet*>();

@@ -6,11 +6,12 @@ namespace kavenori {
 
 namespace {
 
-// The widths as the same one-tap list the variant choice shows.
+// The widths as the same one-tap list the variant choice shows. Each entry reads
+// "58 mm" left to right in a right-to-left list too (isolated from its direction).
 VariantChoice widthList(const ReceiptWidthChoice& choice) {
     VariantChoice list{choice.title, {}};
     for (const int width : choice.widthsMm)
-        list.entries.append(QStringLiteral("%1 mm").arg(width));
+        list.entries.append(QStringLiteral("\u2066%1 mm\u2069").arg(width));
     return list;
 }
 
