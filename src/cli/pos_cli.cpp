@@ -51,6 +51,15 @@ QString readPassword() {
     return QString::fromStdString(line);
 }
 
+// The argument at a position, or none when the command is shorter. Built outside
+// the coroutine (see the README's notes on coroutines).
+std::optional<QString> optionalArgument(const QStringList& command, qsizetype position,
+                                        qsizetype whenSize) {
+    if (command.size() != whenSize)
+        return std::nullopt;
+    return command.at(position);
+}
+
 qint64 integerArgument(const QString& text, const QString& what) {
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
@@ -276,8 +285,7 @@ QCoro::Task<> PosCli::run(QStringList command, CliOptions options) {
                             options.refund);
     } else if (name == QStringLiteral("adjust")) {
         expectArguments(command, 2, 3);
-        const bool withVariant = command.size() == 4;
-        co_await adjust(command.at(1), withVariant ? std::optional(command.at(2)) : std::nullopt,
+        co_await adjust(command.at(1), optionalArgument(command, 2, 4),
                         integerArgument(command.last(), QStringLiteral("the delta")));
     } else if (name == QStringLiteral("session-open")) {
         expectArguments(command, 1, 1);
