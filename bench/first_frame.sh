@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Start to first frame of the register with a large cached catalogue, against a
-# bare Qt window started the same way (offscreen, same machine, same run).
+# bare Qt window started the same way (offscreen, same machine), the two taken in
+# turns (register, bare, register, bare...) so that neither finds the machine in a
+# state the other left.
 #   bench/first_frame.sh [BUILD_DIR] [PRODUCTS] [RUNS]   (defaults: build/release 100000 9)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,29 +16,28 @@ export HOME=$work XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run QT_QPA_PLAT
 export KAVENORI_QUIT_AFTER_FIRST_FRAME=1
 mkdir -p -m700 "$XDG_RUNTIME_DIR"
 
-# Median milliseconds from launch to "first frame" over the runs.
-first_frame_ms() {
-    local times=() start end
-    for _ in $(seq 1 "$runs"); do
-        start=$(date +%s%N)
-        # The moment the line arrives, not the process's end.
-        "$@" | { grep -m1 -q 'first frame'; date +%s%N > "$HOME/frame"; cat >/dev/null; }
-        end=$(cat "$HOME/frame")
-        times+=($(((end - start) / 1000000)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
-}
-export -f first_frame_ms
-export runs
-
 dbus-run-session -- bash -c '
     set -euo pipefail
+    # Milliseconds from launch to the "first frame" line (not to the process end).
+    once() {
+        local start end
+        start=$(date +%s%N)
+        "$@" | { grep -m1 -q "first frame"; date +%s%N > "$HOME/frame"; cat >/dev/null; }
+        end=$(cat "$HOME/frame")
+        echo $(((end - start) / 1000000))
+    }
+    median() { sort -n | sed -n "$(((runs + 1) / 2))p"; }
     echo -n bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null
     "$1/bench/bench_seed_register" "$XDG_DATA_HOME/kavenori-pos" "$2"
-    register=$(first_frame_ms "$1/bin/kavenori-pos")
-    bare=$(first_frame_ms "$1/bench/bench_bare_window")
+    : > "$HOME/register" && : > "$HOME/bare"
+    for _ in $(seq 1 "$runs"); do
+        once "$1/bin/kavenori-pos" >> "$HOME/register"
+        once "$1/bench/bench_bare_window" >> "$HOME/bare"
+    done
+    register=$(median < "$HOME/register")
+    bare=$(median < "$HOME/bare")
     echo "cached products:                  $2"
-    echo "register start to first frame:    $register ms (median of $runs)"
+    echo "register start to first frame:    $register ms (median of $runs, taken in turns)"
     echo "bare Qt window start to frame:    $bare ms"
     awk -v r="$register" -v b="$bare" "BEGIN { printf \"ratio:                            %.2f\n\", r / b }"
 ' bash "$build" "$products" 2>&1 | grep -v 'fd limit'

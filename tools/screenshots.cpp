@@ -18,6 +18,7 @@
 #include "ui/selling_view.h"
 
 #include "core/detached.h"
+#include "receipt/preview_printing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,6 +28,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 
 #include <cstdio>
@@ -66,7 +68,8 @@ public:
 
     KavenoriPosApp& open(QSize size = {1280, 800}) {
         _stores.seedText(QStringLiteral("pos_locale"), _language.toUtf8());
-        _root = std::make_unique<KavenoriPosApp>(_baseUrl, screenServices(_stores));
+        _root = std::make_unique<KavenoriPosApp>(
+            _baseUrl, screenServices(_stores, true, nullptr, std::make_shared<PreviewPrinting>()));
         _root->resize(size);
         _root->show();
         settleUntil([this] { return _root->state().locale() == _language; });
@@ -113,6 +116,21 @@ QList<QJsonObject> firstTwoProducts(const QJsonArray& products, bool byVariant) 
             break;
     }
     return found;
+}
+
+// The receipt of the cart as the register prints it, to be turned into a picture
+// (scripts/screenshots.sh): receipt-WIDTH-LANGUAGE.pdf.
+bool saveReceipt(const QString& folder, const QString& language, const PosHomeState& state,
+                 int width) {
+    const ReceiptDocument document = makeReceiptDocument(receiptContent(
+        state.cart(), language, state.branch(), QDateTime::currentDateTime(), width));
+    QFile file(QDir(folder).filePath(QStringLiteral("receipt-%1-%2.pdf").arg(width).arg(language)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(document.pdf) != document.pdf.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file.fileName()));
+    return true;
 }
 
 void signedIn(TestStores& stores, bool withPin) {
@@ -255,6 +273,26 @@ bool shootLanguage(const QString& folder, const QString& language, const QString
         shooter.sheet()->accept();
         settleUntil([&] { return state.cart().size() == 3; });
         ok &= shooter.shoot(QStringLiteral("selling-cart"));
+
+        // The receipt: the width sheet, the preview at 58 mm, the pages at both widths.
+        detach(state._printTicket(), "the screenshots' receipt");
+        settleUntil([&] { return shooter.sheet() != nullptr; });
+        ok &= shooter.shoot(QStringLiteral("receipt-width-dialog"));
+        shooter.sheet()->findChild<QListWidget*>()->setCurrentRow(0);
+        shooter.sheet()->accept();
+        QPrintPreviewDialog* preview = nullptr;
+        settleUntil([&] {
+            preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            return preview != nullptr;
+        });
+        if (preview) {
+            preview->resize(900, 700);
+            settle();
+            ok &= shooter.save(QStringLiteral("receipt-preview"), preview->grab());
+            preview->reject();
+        }
+        for (const int width : {58, 80})
+            ok &= saveReceipt(folder, language, state, width);
 
         detach(state._checkout(), "the screenshots' checkout");
         settleUntil([&] { return shooter.sheet() != nullptr; });

@@ -121,6 +121,12 @@ struct CashAmountRequest {
     QString confirm;
 };
 
+// The paper width of a receipt: one entry per width, "58 mm" and "80 mm".
+struct ReceiptWidthChoice {
+    QString title;
+    QList<int> widthsMm;
+};
+
 class PosDialogs {
 public:
     virtual ~PosDialogs() = default;
@@ -137,6 +143,8 @@ public:
     askStockAdjustment(StockAdjustmentRequest request) = 0;
     // The amount's digits as typed.
     virtual QCoro::Task<std::optional<QString>> askCashAmount(CashAmountRequest request) = 0;
+    // The chosen width in millimetres.
+    virtual QCoro::Task<std::optional<int>> chooseReceiptWidth(ReceiptWidthChoice choice) = 0;
 };
 
 } // namespace kavenori

@@ -5,6 +5,7 @@
 #include "core/detached.h"
 #include "core/http_error.h"
 #include "core/json_read.h"
+#include "core/secure_store.h"
 
 #include <QCoroFuture>
 #include <QJsonDocument>
@@ -151,8 +152,16 @@ QCoro::Task<> PosHomeState::_restore() {
     const QPointer<PosHomeState> self(this);
     const std::shared_ptr<PosRepository> repo = _repository();
     const QJsonObject cached = co_await repo->cachedBootstrap();
-    const std::optional<QJsonObject> identity = co_await repo->restore();
-    const std::optional<QString> pin = co_await repo->pin();
+    std::optional<QJsonObject> identity;
+    std::optional<QString> pin;
+    bool keyringMissing = false;
+    try {
+        identity = co_await repo->restore();
+        pin = co_await repo->pin();
+    } catch (const SecureStoreUnavailable&) {
+        // Without a keyring nobody is signed in; the sign-in view says what is missing.
+        keyringMissing = true;
+    }
     const QJsonArray outbox = co_await repo->pendingOperations();
     if (!self)
         co_return;
@@ -163,6 +172,7 @@ QCoro::Task<> PosHomeState::_restore() {
     if (!self || _signInStarted)
         co_return;
 
+    _keyringMissing |= keyringMissing;
     _identity = identity;
     _activated = false;
     _pin = pin;

@@ -143,6 +143,8 @@ public:
     const Cart& cart() const { return _cart; }
     // Records the cart as a sale, paid in cash, by card or both.
     QCoro::Task<> _checkout();
+    // Prints a receipt of the cart on the paper width the cashier chooses.
+    QCoro::Task<> _printTicket();
 
     const std::optional<QJsonObject>& identity() const { return _identity; }
     const std::optional<QJsonObject>& branch() const { return _branch; }
@@ -158,7 +160,9 @@ public:
     const std::optional<bool>& persistentStorage() const { return _persistentStorage; }
     bool locked() const { return _locked; }
     qint64 pendingCount() const { return _pendingCount; }
-    const std::optional<QString>& loginError() const { return _loginError; }
+    // The sign-in view's error line: why the last sign-in failed, else what the
+    // register lacks to keep a sign-in (a system keyring).
+    std::optional<QString> loginError() const;
     const QTimer& syncTimer() const { return _syncTimer; }
 
 signals:
@@ -193,6 +197,8 @@ private:
     _stockAdjustmentRequest(std::shared_ptr<const StockChoices> choices) const;
     CashAmountRequest _openingRequest() const;
     CashAmountRequest _closingRequest() const;
+    ReceiptWidthChoice _receiptWidthChoice() const;
+    ReceiptContent _receiptContent(int widthMm) const;
 
     QCoro::Task<> _restore();
     QCoro::Task<> _askPersistentStorage();
@@ -233,6 +239,7 @@ private:
     qint64 _pendingCount = 0;
     QTimer _syncTimer;
     std::optional<QString> _loginError;
+    bool _keyringMissing = false;
     CoalescedRuns<void> _passes{[this] {
         return _syncPass();
     }};

@@ -90,9 +90,12 @@ QCoro::Task<> PosHomeState::_showReturns() {
         co_return;
     std::optional<QString> failure;
     bool queued = false;
+    qsizetype pending = 0;
     try {
         queued = co_await queueReturn(repo, _branch, _register, *line,
                                       amountOf(answer->quantity, 1), refundMethodOf(*answer));
+        if (queued) // counted from the outbox itself, as after a sale
+            pending = (co_await repo->pendingOperations()).size();
     } catch (const std::exception& error) {
         failure = _readError(error);
     }
@@ -104,7 +107,7 @@ QCoro::Task<> PosHomeState::_showReturns() {
     }
     if (!queued)
         co_return;
-    ++_pendingCount;
+    _pendingCount = pending;
     emit changed(Change::Header);
     _message(t(QStringLiteral("Retour enregistré sur la caisse."),
                QStringLiteral("تم حفظ الإرجاع على الجهاز."),

@@ -40,9 +40,13 @@ QCoro::Task<> PosHomeState::_openSession() {
     if (!self || !float_)
         co_return;
     std::optional<QString> failure;
+    qsizetype pending = 0;
+    const std::shared_ptr<PosRepository> repo = _repository();
     try {
-        co_await openCashSession(_repository(), _services.stores.preferences, _branch, _register,
+        co_await openCashSession(repo, _services.stores.preferences, _branch, _register,
                                  amountOf(*float_, 0));
+        // Counted from the outbox itself, as after a sale.
+        pending = (co_await repo->pendingOperations()).size();
     } catch (const std::exception& error) {
         failure = _readError(error);
     }
@@ -52,7 +56,7 @@ QCoro::Task<> PosHomeState::_openSession() {
         _message(*failure);
         co_return;
     }
-    ++_pendingCount; // counted at once, as a sale is
+    _pendingCount = pending;
     emit changed(Change::Header);
     _message(t(QStringLiteral("Caisse ouverte."), QStringLiteral("تم فتح الصندوق."),
                QStringLiteral("Cash session opened.")));
@@ -75,9 +79,11 @@ QCoro::Task<> PosHomeState::_closeSession() {
     if (!self || !counted)
         co_return;
     std::optional<QString> failure;
+    qsizetype pending = 0;
+    const std::shared_ptr<PosRepository> repo = _repository();
     try {
-        co_await closeCashSession(_repository(), prefs, _branch, _register, *session,
-                                  amountOf(*counted, 0));
+        co_await closeCashSession(repo, prefs, _branch, _register, *session, amountOf(*counted, 0));
+        pending = (co_await repo->pendingOperations()).size(); // as after a sale
     } catch (const std::exception& error) {
         failure = _readError(error);
     }
@@ -87,7 +93,7 @@ QCoro::Task<> PosHomeState::_closeSession() {
         _message(*failure);
         co_return;
     }
-    ++_pendingCount;
+    _pendingCount = pending;
     emit changed(Change::Header);
     _message(t(QStringLiteral("Clôture mise en attente de synchronisation."),
                QStringLiteral("تم حفظ الإغلاق للمزامنة."),

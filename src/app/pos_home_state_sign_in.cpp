@@ -28,6 +28,14 @@ QString keyringMissingText(const PosHomeState& state) {
 
 } // namespace
 
+std::optional<QString> PosHomeState::loginError() const {
+    if (_loginError)
+        return _loginError;
+    if (_keyringMissing)
+        return keyringMissingText(*this);
+    return std::nullopt;
+}
+
 PinDialogTexts PosHomeState::_unlockTexts() const {
     return {t(QStringLiteral("Code de caisse"), QStringLiteral("رمز نقطة البيع"),
               QStringLiteral("Register PIN")),
@@ -90,8 +98,7 @@ QCoro::Task<> PosHomeState::_login() {
     }
     if (!self)
         co_return;
-    if (keyringMissing)
-        failure = keyringMissingText(*this);
+    _keyringMissing |= keyringMissing;
     if (failure)
         _loginError = failure;
     _signingIn = false;

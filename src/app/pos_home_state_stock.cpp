@@ -43,10 +43,14 @@ QCoro::Task<> PosHomeState::_showStockAdjustment() {
     const StockChoice chosen = choices->at(answer->choice);
     std::optional<QString> failure;
     bool queued = false;
+    qsizetype pending = 0;
+    const std::shared_ptr<PosRepository> repo = _repository();
     try {
-        queued = co_await queueStockAdjustment(_repository(), _branch, _register, chosen.uuid,
-                                               chosen.variantUuid,
-                                               answer->remove ? -quantity : quantity);
+        queued =
+            co_await queueStockAdjustment(repo, _branch, _register, chosen.uuid, chosen.variantUuid,
+                                          answer->remove ? -quantity : quantity);
+        if (queued) // counted from the outbox itself, as after a sale
+            pending = (co_await repo->pendingOperations()).size();
     } catch (const std::exception& error) {
         failure = _readError(error);
     }
@@ -58,7 +62,7 @@ QCoro::Task<> PosHomeState::_showStockAdjustment() {
     }
     if (!queued)
         co_return;
-    ++_pendingCount;
+    _pendingCount = pending;
     emit changed(Change::Header);
     _message(t(QStringLiteral("Ajustement enregistré sur cette caisse."),
                QStringLiteral("تم حفظ التعديل على الجهاز."),

@@ -65,11 +65,13 @@ QString variantLabel(const QJsonObject& variant) {
 QJsonArray saleItems(const Cart& cart) {
     QJsonArray items;
     for (const CartLine& line : cart.lines()) {
-        QJsonObject item{
-            {QStringLiteral("lineUuid"), uuidV4()},
-            {QStringLiteral("productUuid"), line.product.value(QStringLiteral("uuid"))}};
+        // Identifiers go as text, whatever JSON type the records carry them in.
+        QJsonObject item{{QStringLiteral("lineUuid"), uuidV4()},
+                         {QStringLiteral("productUuid"),
+                          json::idText(line.product.value(QStringLiteral("uuid")))}};
         if (line.variant)
-            item.insert(QStringLiteral("variantUuid"), line.variant->value(QStringLiteral("uuid")));
+            item.insert(QStringLiteral("variantUuid"),
+                        json::idText(line.variant->value(QStringLiteral("uuid"))));
         item.insert(QStringLiteral("quantity"), line.quantity);
         item.insert(QStringLiteral("unitPrice"), line.price());
         items.append(item);

@@ -3,16 +3,19 @@
 #include "app/cart.h"
 #include "app/catalogue.h"
 #include "app/queued_operations.h"
+#include "app/receipt_content.h"
 #include "app/selling_rules.h"
 #include "core/branch_choice.h"
 #include "core/json_read.h"
 #include "core/operations.h"
 #include "core/store_keys.h"
+#include "receipt/receipt_document.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <iostream>
 
@@ -47,6 +50,15 @@ QString readPassword() {
     }
 #endif
     return QString::fromStdString(line);
+}
+
+// The argument at a position, or none when the command is shorter. Built outside
+// the coroutine (see the README's notes on coroutines).
+std::optional<QString> optionalArgument(const QStringList& command, qsizetype position,
+                                        qsizetype whenSize) {
+    if (command.size() != whenSize)
+        return std::nullopt;
+    return command.at(position);
 }
 
 qint64 integerArgument(const QString& text, const QString& what) {
@@ -93,10 +105,9 @@ struct Sale {
     QJsonArray payments;
 };
 
-// The sale of "CODE[xQTY]..." by the register's own rules: each code found as a
-// scan finds it, added to a cart unit by unit, then paid in cash and by card, which
-// must add up to the cart's total.
-Sale saleOf(const Catalogue& catalogue, const QStringList& codes, qint64 cash, qint64 card) {
+// The cart of "CODE[xQTY]..." by the register's own rules: each code found as a
+// scan finds it, added to the cart unit by unit.
+Cart cartOf(const Catalogue& catalogue, const QStringList& codes) {
     static const QRegularExpression withQuantity(QStringLiteral("^(.+)x(\\d+)$"));
     Cart cart;
     for (const QString& argument : codes) {
@@ -119,7 +130,14 @@ Sale saleOf(const Catalogue& catalogue, const QStringList& codes, qint64 cash, q
         cart.add(found->product, found->variant, quantity);
     }
     if (cart.isEmpty())
-        throw CliError(QStringLiteral("nothing to sell"));
+        throw CliError(QStringLiteral("give at least one code"));
+    return cart;
+}
+
+// The sale of a cart of codes, paid in cash and by card, which must add up to the
+// cart's total.
+Sale saleOf(const Catalogue& catalogue, const QStringList& codes, qint64 cash, qint64 card) {
+    const Cart cart = cartOf(catalogue, codes);
     if (cash < 0 || card < 0 || !PaymentSplit{cart.total(), cash, card}.balanced())
         throw CliError(
             QStringLiteral("the payment (cash %1 + card %2) does not add up to the total %3")
@@ -168,6 +186,31 @@ QJsonObject countOf(const QString& name, qsizetype count, const QString& other,
     return {{name, count}, {other, value}};
 }
 
+void checkReceiptOptions(const CliOptions& options) {
+    if (!receiptWidthsMm().contains(options.widthMm))
+        throw CliError(QStringLiteral("--width must be 58 or 80"));
+    if (!QStringList{QStringLiteral("fr"), QStringLiteral("ar"), QStringLiteral("en")}.contains(
+            options.language))
+        throw CliError(QStringLiteral("--lang must be fr, ar or en"));
+    if (options.out.isEmpty())
+        throw CliError(QStringLiteral("--out names the PDF file to write"));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(
+            QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+QJsonObject receiptSummary(const QString& path, const ReceiptDocument& document, const Cart& cart) {
+    return {{QStringLiteral("file"), path},
+            {QStringLiteral("widthMm"), document.page.sizeMm.width()},
+            {QStringLiteral("heightMm"), document.page.sizeMm.height()},
+            {QStringLiteral("lines"), cart.size()},
+            {QStringLiteral("total"), cart.total()}};
+}
+
 void checkRefundMethod(const QString& refund) {
     if (!refundMethods.contains(refund))
         throw CliError(QStringLiteral("--refund must be %1").arg(refundMethods.join(u'|')));
@@ -193,6 +236,7 @@ QString PosCli::usage() {
         "  logout | status | branches | pull | sync | outbox\n"
         "  bootstrap [BRANCH_UUID]\n"
         "  sell CODE[xQTY]... --cash N --card N\n"
+        "  receipt CODE[xQTY]... --width 58|80 --lang fr|ar|en --out FILE\n"
         "  return SALE_UUID SALE_ITEM_UUID QTY --refund CASH|BANK_CARD\n"
         "  adjust PRODUCT_UUID [VARIANT_UUID] DELTA\n"
         "  session-open CASH | session-close CASH");
@@ -238,6 +282,9 @@ QCoro::Task<> PosCli::run(QStringList command, CliOptions options) {
         print(co_await _repo->pendingOperations());
     } else if (name == QStringLiteral("sell")) {
         co_await sell(command.mid(1), options.cash, options.card);
+    } else if (name == QStringLiteral("receipt")) {
+        checkReceiptOptions(options);
+        co_await receipt(command.mid(1), options);
     } else if (name == QStringLiteral("return")) {
         expectArguments(command, 3, 3);
         checkRefundMethod(options.refund);
@@ -246,8 +293,7 @@ QCoro::Task<> PosCli::run(QStringList command, CliOptions options) {
                             options.refund);
     } else if (name == QStringLiteral("adjust")) {
         expectArguments(command, 2, 3);
-        const bool withVariant = command.size() == 4;
-        co_await adjust(command.at(1), withVariant ? std::optional(command.at(2)) : std::nullopt,
+        co_await adjust(command.at(1), optionalArgument(command, 2, 4),
                         integerArgument(command.last(), QStringLiteral("the delta")));
     } else if (name == QStringLiteral("session-open")) {
         expectArguments(command, 1, 1);
@@ -326,6 +372,17 @@ QCoro::Task<> PosCli::sell(QStringList codes, qint64 cash, qint64 card) {
         json::uuidText(branch), sale.items, sale.payments, json::uuidText(register_));
     co_await _repo->enqueue(operation);
     print(operation);
+}
+
+QCoro::Task<> PosCli::receipt(QStringList codes, CliOptions options) {
+    const QJsonObject cached = co_await _repo->cachedBootstrap();
+    const Cart cart =
+        cartOf(Catalogue(json::list(cached.value(QStringLiteral("products")))), codes);
+    const ReceiptDocument document = makeReceiptDocument(
+        receiptContent(cart, options.language, json::record(cached.value(QStringLiteral("branch"))),
+                       QDateTime::currentDateTime(), options.widthMm));
+    writeFile(options.out, document.pdf);
+    print(receiptSummary(options.out, document, cart));
 }
 
 QCoro::Task<> PosCli::returnLine(QString saleUuid, QString saleItemUuid, qint64 quantity,

@@ -38,9 +38,9 @@ CataloguePanel::CataloguePanel(PosHomeState& state, QWidget* parent)
 
     _search = new QLineEdit(this);
     _search->setObjectName(QStringLiteral("searchField"));
-    _search->addAction(PosIcon{KavenoriHeroicon::magnifyingGlass, 24, colors::greyText}.toIcon(),
+    _search->addAction(PosIcon{KavenoriHeroicon::magnifyingGlass, 24, std::nullopt}.toIcon(),
                        QLineEdit::LeadingPosition);
-    _clear = _search->addAction(PosIcon{KavenoriHeroicon::xMark, 24, colors::greyText}.toIcon(),
+    _clear = _search->addAction(PosIcon{KavenoriHeroicon::xMark, 24, std::nullopt}.toIcon(),
                                 QLineEdit::TrailingPosition);
     connect(_clear, &QAction::triggered, this, [this] {
         _search->clear();

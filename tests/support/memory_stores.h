@@ -41,7 +41,7 @@ public:
     QCoro::Task<> write(QString key, std::optional<QString> value) override;
 
     QHash<QString, QString> values;
-    bool failing = false;
+    bool failing = false; // every call throws SecureStoreUnavailable, as without a keyring
 };
 
 // Stores for one test, with direct access to what they hold.

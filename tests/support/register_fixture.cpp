@@ -69,9 +69,10 @@ RegisterFixture::signedInAt(const QString& baseUrl, const QString& email, const 
 
 void RegisterFixture::start(const ScreenMaker& makeScreen) {
     if (makeScreen) {
-        state = makeScreen(_baseUrl, screenServices(stores, _persistentStorage, dialogs));
+        state = makeScreen(_baseUrl, screenServices(stores, _persistentStorage, dialogs, printing));
     } else {
-        _ownState = std::make_unique<PosHomeState>(_baseUrl, screenServices(stores, _persistentStorage, dialogs));
+        _ownState = std::make_unique<PosHomeState>(
+            _baseUrl, screenServices(stores, _persistentStorage, dialogs, printing));
         state = _ownState.get();
         state->start();
     }
@@ -85,6 +86,8 @@ void RegisterFixture::start(const ScreenMaker& makeScreen) {
         dialogs->expect<PinDialogTexts>(pin);
         waitForTask(state->_unlock());
         QCOMPARE(state->view(), PosView::Selling);
+        // The start-up load has failed and fallen back on the cache (its one branch).
+        QTRY_COMPARE(state->branches().size(), 1);
     }
 }
 

@@ -28,6 +28,7 @@ template <> struct AnswerOf<PaymentRequest> { using type = PaymentAmounts; };
 template <> struct AnswerOf<ReturnRequest> { using type = ReturnAnswer; };
 template <> struct AnswerOf<StockAdjustmentRequest> { using type = StockAdjustmentAnswer; };
 template <> struct AnswerOf<CashAmountRequest> { using type = QString; };
+template <> struct AnswerOf<ReceiptWidthChoice> { using type = int; };
 
 template <typename Request> using Answer = std::optional<typename AnswerOf<Request>::type>;
 
@@ -82,6 +83,9 @@ public:
     }
     QCoro::Task<std::optional<QString>> askCashAmount(CashAmountRequest request) override {
         return answer(std::move(request));
+    }
+    QCoro::Task<std::optional<int>> chooseReceiptWidth(ReceiptWidthChoice choice) override {
+        return answer(std::move(choice));
     }
 
 signals:

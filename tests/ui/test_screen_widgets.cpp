@@ -110,6 +110,35 @@ private slots:
         installIconAccessibility();
     }
 
+    // Without a system keyring the register cannot keep a sign-in: the sign-in view
+    // says so from the start, in the screen's language, instead of failing quietly.
+    void withoutAKeyringTheSignInViewSaysWhatIsMissing_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("fr") << QStringLiteral("fr")
+                            << QStringLiteral("Le trousseau sécurisé du système est introuvable");
+        QTest::newRow("ar") << QStringLiteral("ar")
+                            << QStringLiteral("تعذّر الوصول إلى خزنة كلمات المرور الآمنة");
+        QTest::newRow("en") << QStringLiteral("en")
+                            << QStringLiteral("The system's secure keyring cannot be reached");
+    }
+
+    void withoutAKeyringTheSignInViewSaysWhatIsMissing() {
+        QFETCH(QString, language);
+        QFETCH(QString, start);
+        Screen screen;
+        screen.seedSignedIn(true);
+        screen.stores.secure->failing = true;
+        screen.show();
+        screen.home->setLocale(language);
+        QCOMPARE(screen.home->currentView(), screen.home->signInView());
+        QTRY_VERIFY(screen.home->state().loginError().has_value());
+        bool said = false;
+        for (QLabel* label : screen.home->signInView()->findChildren<QLabel*>())
+            said |= label->isVisible() && label->text().startsWith(start);
+        QVERIFY(said);
+    }
+
     void thePinSetUpCannotBeDismissed() {
         Screen screen;
         screen.seedSignedIn(false); // activated without a PIN: the set-up opens at start

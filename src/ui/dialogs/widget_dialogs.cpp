@@ -6,6 +6,7 @@
 #include "return_dialog.h"
 #include "session_dialog.h"
 #include "stock_dialog.h"
+#include "receipt_width_dialog.h"
 #include "variant_dialog.h"
 
 namespace kavenori {
@@ -52,6 +53,10 @@ WidgetDialogs::askStockAdjustment(StockAdjustmentRequest request) {
 
 QCoro::Task<std::optional<QString>> WidgetDialogs::askCashAmount(CashAmountRequest request) {
     return _screen ? askCashAmountOver(_screen, _content, std::move(request)) : nothing<QString>();
+}
+
+QCoro::Task<std::optional<int>> WidgetDialogs::chooseReceiptWidth(ReceiptWidthChoice choice) {
+    return _screen ? chooseReceiptWidthOver(_screen, _content, std::move(choice)) : nothing<int>();
 }
 
 } // namespace kavenori

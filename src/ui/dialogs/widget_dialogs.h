@@ -21,6 +21,7 @@ public:
     QCoro::Task<std::optional<StockAdjustmentAnswer>>
     askStockAdjustment(StockAdjustmentRequest request) override;
     QCoro::Task<std::optional<QString>> askCashAmount(CashAmountRequest request) override;
+    QCoro::Task<std::optional<int>> chooseReceiptWidth(ReceiptWidthChoice choice) override;
 
 private:
     QPointer<QWidget> _screen;
