@@ -25,8 +25,9 @@ void deleteOffThread(const Catalogue* catalogue) {
 } // namespace
 
 Catalogue::Catalogue(QJsonArray products)
-    : _products(std::move(products)), _indexes(std::make_shared<const Indexes>(Indexes{
-                                          ProductSearchIndex(_products), ProductCodes(_products)})),
+    : _products(std::move(products)),
+      _indexes(std::make_shared<const Indexes>(Indexes{
+          ProductSearchIndex(_products), ProductCodes(_products), StockEntryIndex(_products)})),
       _version(nextVersion()) {}
 
 Catalogue::Catalogue(QJsonArray products, std::shared_ptr<const Indexes> indexes, quint64 version)

@@ -5,6 +5,7 @@
 
 #include "product_codes.h"
 #include "product_search.h"
+#include "stock_entries.h"
 
 #include <QFuture>
 #include <QJsonArray>
@@ -27,6 +28,7 @@ public:
     qsizetype size() const { return _products.size(); }
     QJsonObject product(int position) const { return _products.at(position).toObject(); }
     const ProductSearchIndex& search() const { return _indexes->search; }
+    const StockEntryIndex& stockEntries() const { return _indexes->stockEntries; }
 
     // Which content this is: two catalogues of the same version hold equal
     // products, so the screen compares versions, never products.
@@ -49,6 +51,7 @@ private:
     struct Indexes {
         ProductSearchIndex search;
         ProductCodes codes;
+        StockEntryIndex stockEntries;
     };
     Catalogue(QJsonArray products, std::shared_ptr<const Indexes> indexes, quint64 version);
 
