@@ -344,8 +344,7 @@ QCoro::Task<> PosCli::openSession(qint64 openingCash) {
     if (openingCash < 0)
         throw CliError(QStringLiteral("the opening cash must not be negative"));
     const auto [branch, register_] = co_await branchAndRegister();
-    const QString session =
-        co_await openCashSession(_repo, _stores.preferences, branch, register_, openingCash);
+    const QString session = co_await openCashSession(_repo, branch, register_, openingCash);
     print(countOf(QStringLiteral("pending"), (co_await _repo->pendingOperations()).size(),
                   QStringLiteral("sessionUuid"), session));
 }

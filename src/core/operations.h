@@ -22,14 +22,14 @@ QJsonObject baseOperation(const QString& type, const QJsonObject& payload,
                           const std::optional<QJsonObject>& register_);
 
 // Queues the opening of a cash session with its float and remembers the session
-// as the open one (replacing any). Gives the new session's uuid.
+// as the open one (replacing any), both in one transaction. Gives the new
+// session's uuid.
 QCoro::Task<QString> openCashSession(std::shared_ptr<PosRepository> repository,
-                                     std::shared_ptr<Preferences> prefs,
                                      std::optional<QJsonObject> branch,
                                      std::optional<QJsonObject> register_, qint64 openingCash);
 
 // Queues the closing of the open cash session with the counted cash and forgets
-// it. Gives none when no session is open (nothing is queued then).
+// it, both in one transaction. Gives none when no session is open (nothing is queued then).
 QCoro::Task<std::optional<QString>> closeCashSession(std::shared_ptr<PosRepository> repository,
                                                      std::shared_ptr<Preferences> prefs,
                                                      std::optional<QJsonObject> branch,
