@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -109,7 +110,9 @@ void postAll(QNetworkAccessManager& network, const QUrl& url, const QString& tok
                           QByteArrayLiteral("application/json"));
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
         QNetworkReply* reply = network.post(request, body);
-        runUntil([reply] { return reply->isFinished(); });
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
         if (reply->error() != QNetworkReply::NoError)
             qFatal("raw POST failed: %s", qPrintable(reply->errorString()));
         reply->deleteLater();
@@ -145,30 +148,46 @@ void passesAtScale(Register& till, const Shop& shop, const QString& baseUrl) {
     QNetworkAccessManager network;
     const QUrl url(baseUrl + QStringLiteral("/pos/operations?storeUuid=") + shop.store);
     StallMeter meter;
+    meter.start();
+    runUntil([] { return false; }, 1000);
+    meter.stop();
+    const double idle = meter.longest(); // the same timer on an idle thread
     for (const int pending : {1000, 5000, 10000}) {
         std::vector<double> passes, posts, stalls, overFrames;
-        for (int round = 0; round < 3; ++round) {
-            till.queue(salesOf(shop, pending));
-            meter.start();
-            passes.push_back(elapsedMs([&] {
-                const int sent = waitForTask(till.repo->sync());
-                if (sent != pending)
-                    qFatal("the pass took %d of %d operations", sent, pending);
-            }));
-            meter.stop();
-            stalls.push_back(meter.longest());
-            overFrames.push_back(meter.overFrame());
-
-            const QList<QByteArray> bodies = bodiesOf(salesOf(shop, pending));
-            const QString token = *waitForTask(till.secure->read(keys::accessToken));
-            posts.push_back(elapsedMs([&] { postAll(network, url, token, bodies); }));
+        for (int round = 0; round < 4; ++round) {
+            const auto register_ = [&] {
+                till.queue(salesOf(shop, pending));
+                meter.start();
+                passes.push_back(elapsedMs([&] {
+                    const int sent = waitForTask(till.repo->sync());
+                    if (sent != pending)
+                        qFatal("the pass took %d of %d operations", sent, pending);
+                }));
+                meter.stop();
+                stalls.push_back(meter.longest());
+                overFrames.push_back(meter.overFrame());
+            };
+            const auto raw = [&] {
+                const QList<QByteArray> bodies = bodiesOf(salesOf(shop, pending));
+                const QString token = *waitForTask(till.secure->read(keys::accessToken));
+                posts.push_back(elapsedMs([&] { postAll(network, url, token, bodies); }));
+            };
+            // A, B, then B, A: neither side always finds the database the other just grew.
+            if (round % 2 == 0) {
+                register_();
+                raw();
+            } else {
+                raw();
+                register_();
+            }
         }
         const QByteArray name =
             QStringLiteral("pass uploading %1 pending sales").arg(pending).toUtf8();
         report(name.constData(), median(passes), "raw POSTs of the same batches", median(posts));
         std::printf("%-48s %10.1f us per operation   longest UI stall %6.1f ms   stalls >16 ms "
-                    "%3.0f\n",
-                    "", 1000.0 * median(passes) / pending, median(stalls), median(overFrames));
+                    "%3.0f   idle jitter %5.1f ms\n",
+                    "", 1000.0 * median(passes) / pending, median(stalls), median(overFrames),
+                    idle);
         std::fflush(stdout);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -42,14 +43,21 @@ private:
     int _overFrame = 0;
 };
 
-// Runs the event loop until the condition holds; false after the time limit.
+// Runs the event loop until the condition holds, looking again at least every
+// 5 ms; false after the time limit. It sleeps while nothing happens, leaving the
+// processor to the back office.
 inline bool runUntil(const std::function<bool()>& condition, int limitMs = 300000) {
     QElapsedTimer timer;
     timer.start();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, &loop, &QEventLoop::quit);
+    tick.start();
     while (!condition()) {
         if (timer.elapsed() > limitMs)
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        loop.exec();
     }
     return true;
 }

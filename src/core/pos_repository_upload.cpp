@@ -303,9 +303,11 @@ QCoro::Task<int> PosRepository::_upload() {
     // Batch by batch, each one's verdicts kept before the next goes: a pass that
     // stops half-way has kept what the server took, and sends the rest again.
     int removed = 0;
-    for (const UploadBatch& batch : batches) {
+    for (UploadBatch& batch : batches) {
         const HttpResponse response = co_await _send(operationsRequest(batch));
         removed += co_await _keepVerdicts(batch, response);
+        // Freed as it is done: the pass never frees the whole outbox at once here.
+        batch = UploadBatch();
     }
     co_return removed;
 }
