@@ -149,7 +149,7 @@ struct Register {
             co_return true;
         };
         home = std::make_unique<PosHome>(
-            baseUrl, PosHomeServices{{preferences, secure}, alwaysKept, dialogs});
+            baseUrl, PosHomeServices{{preferences, secure}, alwaysKept, dialogs, nullptr});
         home->resize(1366, 768);
         home->show();
     }

@@ -8,7 +8,7 @@ packages=(
     qt6-httpserver-dev qt6-websockets-dev
     qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 libsqlite3-dev
     qt6-translations-l10n qt6-l10n-tools libxkbcommon-dev fonts-dejavu-core fontconfig
-    dbus gnome-keyring xvfb xauth xdotool imagemagick openssl curl
+    dbus gnome-keyring xvfb xauth xdotool imagemagick openssl curl poppler-utils
 )
 missing=()
 for package in "${packages[@]}"; do

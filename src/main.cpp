@@ -5,6 +5,7 @@
 #include "core/persistent_storage.h"
 #include "core/tls_trust.h"
 #include "core/wait_for.h"
+#include "receipt/preview_printing.h"
 #include "ui/first_frame_probe.h"
 #include "ui/kavenori_pos_app.h"
 #include "ui/pos_icon.h"
@@ -35,7 +36,8 @@ int main(int argc, char* argv[]) {
 
     const QString apiBaseUrl = kavenori::waitForTask(kavenori::resolveApiBaseUrl());
     kavenori::KavenoriPosApp root(apiBaseUrl,
-                                  {desktop.stores, &kavenori::requestPersistentStorage, nullptr});
+                                  {desktop.stores, &kavenori::requestPersistentStorage, nullptr,
+                                   std::make_shared<kavenori::PreviewPrinting>()});
     if (qEnvironmentVariableIsSet(kavenori::FirstFrameProbe::variable))
         new kavenori::FirstFrameProbe(&root);
     root.show();

@@ -7,6 +7,7 @@
 #include "support/screen_services.h"
 
 #include "backoffice/back_office_server.h"
+#include "ui/filterable_choice.h"
 #include "ui/header_bar.h"
 #include "ui/kavenori_pos_app.h"
 #include "ui/lock_view.h"
@@ -17,14 +18,17 @@
 #include "ui/selling_view.h"
 
 #include "core/detached.h"
+#include "receipt/preview_printing.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 
 #include <cstdio>
@@ -64,7 +68,8 @@ public:
 
     KavenoriPosApp& open(QSize size = {1280, 800}) {
         _stores.seedText(QStringLiteral("pos_locale"), _language.toUtf8());
-        _root = std::make_unique<KavenoriPosApp>(_baseUrl, screenServices(_stores));
+        _root = std::make_unique<KavenoriPosApp>(
+            _baseUrl, screenServices(_stores, true, nullptr, std::make_shared<PreviewPrinting>()));
         _root->resize(size);
         _root->show();
         settleUntil([this] { return _root->state().locale() == _language; });
@@ -113,6 +118,21 @@ QList<QJsonObject> firstTwoProducts(const QJsonArray& products, bool byVariant) 
     return found;
 }
 
+// The receipt of the cart as the register prints it, to be turned into a picture
+// (scripts/screenshots.sh): receipt-WIDTH-LANGUAGE.pdf.
+bool saveReceipt(const QString& folder, const QString& language, const PosHomeState& state,
+                 int width) {
+    const ReceiptDocument document = makeReceiptDocument(receiptContent(
+        state.cart(), language, state.branch(), QDateTime::currentDateTime(), width));
+    QFile file(QDir(folder).filePath(QStringLiteral("receipt-%1-%2.pdf").arg(width).arg(language)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(document.pdf) != document.pdf.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(file.fileName()));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file.fileName()));
+    return true;
+}
+
 void signedIn(TestStores& stores, bool withPin) {
     stores.seedJson(
         QStringLiteral("pos_identity"),
@@ -123,6 +143,68 @@ void signedIn(TestStores& stores, bool withPin) {
     stores.secure->values.insert(QStringLiteral("pos_access_token"), QStringLiteral("token"));
     if (withPin)
         stores.secure->values.insert(QStringLiteral("pos_offline_pin_u-1"), QStringLiteral("2580"));
+}
+
+// The window with its open drop-down list (a window of its own) drawn where it shows.
+QPixmap withPopup(QWidget* root, QWidget* popup) {
+    QPixmap picture = root->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(popup->mapToGlobal(QPoint()) - root->mapToGlobal(QPoint()), popup->grab());
+    return picture;
+}
+
+// The options menu's dialogs on the smallest window: a cash session opened with a
+// float, a sale paid and synced, its return, the stock adjustment with a search
+// typed in its drop-down, and the session's close.
+bool shootMenuDialogs(Shooter& shooter, KavenoriPosApp& root) {
+    bool ok = true;
+    PosHomeState& state = root.home().state();
+    root.resize(800, 600);
+    const auto sheetShown = [&] {
+        return shooter.sheet() && shooter.sheet()->isVisible();
+    };
+    const auto confirm = [&](const QString& button) {
+        shooter.sheet()->findChild<QPushButton*>(button)->click();
+        settleUntil([&] { return shooter.sheet() == nullptr; });
+    };
+
+    detach(state._openSession(), "the screenshots' session opening");
+    settleUntil(sheetShown);
+    ok &= shooter.shoot(QStringLiteral("session-open-dialog"));
+    shooter.sheet()->findChild<QLineEdit*>()->setText(QStringLiteral("5000"));
+    confirm(QStringLiteral("confirmAmount"));
+
+    detach(state._addProduct(firstTwoProducts(state.products(), false).at(0)),
+           "the screenshots' sale");
+    detach(state._checkout(), "the screenshots' sale");
+    settleUntil(sheetShown);
+    confirm(QStringLiteral("confirmSale"));
+    settleUntil([&] { return state.pendingCount() == 0; }); // the sale's pass
+    detach(state._showReturns(), "the screenshots' return");
+    settleUntil(sheetShown);
+    ok &= shooter.shoot(QStringLiteral("return-dialog"));
+    shooter.sheet()->dismiss();
+    settleUntil([&] { return shooter.sheet() == nullptr; });
+
+    detach(state._showStockAdjustment(), "the screenshots' stock adjustment");
+    settleUntil(sheetShown);
+    ok &= shooter.shoot(QStringLiteral("stock-adjustment-dialog"));
+    auto* product = shooter.sheet()->findChild<FilterableChoice*>();
+    product->openFilter(state.language() == QStringLiteral("ar") ? QStringLiteral("قميص")
+                                                                 : QStringLiteral("-m"));
+    settle();
+    ok &= shooter.save(QStringLiteral("stock-adjustment-search"),
+                       withPopup(&root, product->filteredList()->window()));
+    product->hidePopup();
+    shooter.sheet()->dismiss();
+    settleUntil([&] { return shooter.sheet() == nullptr; });
+
+    detach(state._closeSession(), "the screenshots' session close");
+    settleUntil(sheetShown);
+    shooter.sheet()->findChild<QLineEdit*>()->setText(QStringLiteral("6250"));
+    ok &= shooter.shoot(QStringLiteral("session-close-dialog"));
+    confirm(QStringLiteral("confirmAmount"));
+    return ok;
 }
 
 bool shootLanguage(const QString& folder, const QString& language, const QString& baseUrl) {
@@ -192,6 +274,26 @@ bool shootLanguage(const QString& folder, const QString& language, const QString
         settleUntil([&] { return state.cart().size() == 3; });
         ok &= shooter.shoot(QStringLiteral("selling-cart"));
 
+        // The receipt: the width sheet, the preview at 58 mm, the pages at both widths.
+        detach(state._printTicket(), "the screenshots' receipt");
+        settleUntil([&] { return shooter.sheet() != nullptr; });
+        ok &= shooter.shoot(QStringLiteral("receipt-width-dialog"));
+        shooter.sheet()->findChild<QListWidget*>()->setCurrentRow(0);
+        shooter.sheet()->accept();
+        QPrintPreviewDialog* preview = nullptr;
+        settleUntil([&] {
+            preview = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+            return preview != nullptr;
+        });
+        if (preview) {
+            preview->resize(900, 700);
+            settle();
+            ok &= shooter.save(QStringLiteral("receipt-preview"), preview->grab());
+            preview->reject();
+        }
+        for (const int width : {58, 80})
+            ok &= saveReceipt(folder, language, state, width);
+
         detach(state._checkout(), "the screenshots' checkout");
         settleUntil([&] { return shooter.sheet() != nullptr; });
         ok &= shooter.shoot(QStringLiteral("payment-dialog"));
@@ -206,6 +308,7 @@ bool shootLanguage(const QString& folder, const QString& language, const QString
         state.clearCart();
         root.resize(900, 1000);
         ok &= shooter.shoot(QStringLiteral("selling-narrow"));
+        ok &= shootMenuDialogs(shooter, root);
     }
     return ok;
 }

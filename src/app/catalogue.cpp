@@ -8,7 +8,8 @@
 namespace kavenori {
 
 Catalogue::Catalogue(QJsonArray products)
-    : _products(std::move(products)), _search(_products), _codes(_products) {}
+    : _products(std::move(products)), _search(_products), _codes(_products),
+      _stockEntries(_products) {}
 
 std::shared_ptr<const Catalogue> Catalogue::empty() {
     static const auto none = std::make_shared<const Catalogue>(QJsonArray());

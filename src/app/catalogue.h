@@ -5,6 +5,7 @@
 
 #include "product_codes.h"
 #include "product_search.h"
+#include "stock_entries.h"
 
 #include <QFuture>
 #include <QJsonArray>
@@ -27,6 +28,7 @@ public:
     qsizetype size() const { return _products.size(); }
     QJsonObject product(int position) const { return _products.at(position).toObject(); }
     const ProductSearchIndex& search() const { return _search; }
+    const StockEntryIndex& stockEntries() const { return _stockEntries; }
 
     // The product (and variant) a scanned or typed code names.
     struct Found {
@@ -39,6 +41,7 @@ private:
     QJsonArray _products;
     ProductSearchIndex _search;
     ProductCodes _codes;
+    StockEntryIndex _stockEntries;
 };
 
 // The catalogue for these products: the current one when they are the same,

@@ -5,10 +5,14 @@
 // dialog shows, texts already in the current language) and one method that
 // answers it, or gives none when the dialog was dismissed.
 
+#include "stock_choices.h"
+
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace kavenori {
@@ -63,6 +67,66 @@ struct PaymentAmounts {
     bool operator==(const PaymentAmounts&) const = default;
 };
 
+// The return of units of one line of a recent sale.
+struct ReturnRequest {
+    QString title;
+    QString sale;
+    QString item;
+    QString quantity;
+    QString refundMethod;
+    QString cancel;
+    QString confirm;
+    QStringList sales;        // one entry per recent sale, newest first
+    QList<QStringList> lines; // the entries of each sale's lines
+    QStringList refundMethods;
+};
+
+// Positions in the request's lists, and the quantity as typed. Only given with a
+// line chosen.
+struct ReturnAnswer {
+    int sale = 0;
+    int line = 0;
+    QString quantity;
+    int refundMethod = 0;
+
+    bool operator==(const ReturnAnswer&) const = default;
+};
+
+// Units of a product or variant added to or removed from stock.
+struct StockAdjustmentRequest {
+    QString title;
+    QString product;
+    QString add;
+    QString remove;
+    QString quantity;
+    QString cancel;
+    QString confirm;
+    std::shared_ptr<const StockChoices> choices; // never empty
+};
+
+struct StockAdjustmentAnswer {
+    int choice = 0; // position in the choice list
+    bool remove = false;
+    QString quantity; // as typed
+
+    bool operator==(const StockAdjustmentAnswer&) const = default;
+};
+
+// An amount of cash in whole dinars: the float of a session, or the cash counted.
+struct CashAmountRequest {
+    QString title;
+    QString fieldLabel;
+    QString initialText;
+    QString cancel;
+    QString confirm;
+};
+
+// The paper width of a receipt: one entry per width, "58 mm" and "80 mm".
+struct ReceiptWidthChoice {
+    QString title;
+    QList<int> widthsMm;
+};
+
 class PosDialogs {
 public:
     virtual ~PosDialogs() = default;
@@ -74,6 +138,13 @@ public:
     virtual QCoro::Task<std::optional<int>> chooseVariant(VariantChoice choice) = 0;
     // The two amounts, which add up to the total exactly.
     virtual QCoro::Task<std::optional<PaymentAmounts>> askPayment(PaymentRequest request) = 0;
+    virtual QCoro::Task<std::optional<ReturnAnswer>> askReturn(ReturnRequest request) = 0;
+    virtual QCoro::Task<std::optional<StockAdjustmentAnswer>>
+    askStockAdjustment(StockAdjustmentRequest request) = 0;
+    // The amount's digits as typed.
+    virtual QCoro::Task<std::optional<QString>> askCashAmount(CashAmountRequest request) = 0;
+    // The chosen width in millimetres.
+    virtual QCoro::Task<std::optional<int>> chooseReceiptWidth(ReceiptWidthChoice choice) = 0;
 };
 
 } // namespace kavenori

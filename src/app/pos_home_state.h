@@ -106,6 +106,11 @@ public:
     QCoro::Task<> _loadBranchesAndBootstrap(std::optional<QString> branchUuid = std::nullopt);
     QCoro::Task<> _showCreateBranch();
     QCoro::Task<> _logout();
+    // Cash sessions, returns and stock adjustments, from the options menu.
+    QCoro::Task<> _openSession();
+    QCoro::Task<> _closeSession();
+    QCoro::Task<> _showReturns();
+    QCoro::Task<> _showStockAdjustment();
     // The header's lock command.
     void lock();
 
@@ -138,6 +143,8 @@ public:
     const Cart& cart() const { return _cart; }
     // Records the cart as a sale, paid in cash, by card or both.
     QCoro::Task<> _checkout();
+    // Prints a receipt of the cart on the paper width the cashier chooses.
+    QCoro::Task<> _printTicket();
 
     const std::optional<QJsonObject>& identity() const { return _identity; }
     const std::optional<QJsonObject>& branch() const { return _branch; }
@@ -185,6 +192,13 @@ private:
     void addOne(const QJsonObject& product, const std::optional<QJsonObject>& variant);
     VariantChoice _variantChoice(const QJsonObject& product, const QJsonArray& variants) const;
     PaymentRequest _paymentRequest(qint64 total) const;
+    ReturnRequest _returnRequest(const QJsonArray& sales) const;
+    StockAdjustmentRequest
+    _stockAdjustmentRequest(std::shared_ptr<const StockChoices> choices) const;
+    CashAmountRequest _openingRequest() const;
+    CashAmountRequest _closingRequest() const;
+    ReceiptWidthChoice _receiptWidthChoice() const;
+    ReceiptContent _receiptContent(int widthMm) const;
 
     QCoro::Task<> _restore();
     QCoro::Task<> _askPersistentStorage();

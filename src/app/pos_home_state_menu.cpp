@@ -61,8 +61,14 @@ QCoro::Task<> PosHomeState::_onMenuChoice(QString value) {
         co_await _logout();
     else if (value == QStringLiteral("new_branch"))
         co_await _showCreateBranch();
-    // Opening and closing a cash session, returns and stock adjustment come with
-    // their own dialogs; until then these entries do nothing.
+    else if (value == QStringLiteral("open"))
+        co_await _openSession();
+    else if (value == QStringLiteral("close"))
+        co_await _closeSession();
+    else if (value == QStringLiteral("returns"))
+        co_await _showReturns();
+    else if (value == QStringLiteral("stock"))
+        co_await _showStockAdjustment();
 }
 
 } // namespace kavenori

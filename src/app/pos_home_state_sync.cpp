@@ -28,6 +28,24 @@ QString inOwnDirection(const QString& text, bool rightToLeftView) {
     return QChar(0x2068) + text + QChar(0x2069); // first strong isolate ... pop isolate
 }
 
+// The branch a load asks for: the one named, else the current one's, else none.
+// Built outside the coroutine (see the README's notes on coroutines).
+std::optional<QString> wantedBranch(const std::optional<QString>& named,
+                                    const std::optional<QJsonObject>& current) {
+    if (named)
+        return named;
+    if (current)
+        return json::uuidText(QJsonValue(*current));
+    return std::nullopt;
+}
+
+// None for an empty text. Built outside the coroutine.
+std::optional<QString> unlessEmpty(const QString& text) {
+    if (text.isEmpty())
+        return std::nullopt;
+    return text;
+}
+
 } // namespace
 
 QCoro::Task<> PosHomeState::_sync() {
@@ -108,10 +126,7 @@ QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> bra
     const std::shared_ptr<PosRepository> repo = _repository();
     const QString storeUuid = *_storeUuid;
     const auto requestPersistentStorage = _services.requestPersistentStorage;
-    const std::optional<QString> wanted = branchUuid ? branchUuid
-                                          : _branch
-                                              ? std::optional(json::uuidText(QJsonValue(*_branch)))
-                                              : std::nullopt;
+    const std::optional<QString> wanted = wantedBranch(branchUuid, _branch);
     bool loaded = false;
     QJsonArray branches;
     QJsonObject payload;
@@ -214,8 +229,7 @@ QCoro::Task<> PosHomeState::_showCreateBranch() {
     const std::shared_ptr<PosRepository> repo = _repository();
     std::optional<QString> failure;
     try {
-        co_await repo->createBranch(*_storeUuid, name, code,
-                                    address.isEmpty() ? std::nullopt : std::optional(address));
+        co_await repo->createBranch(*_storeUuid, name, code, unlessEmpty(address));
     } catch (const std::exception& error) {
         failure = _readError(error);
     }

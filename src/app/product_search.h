@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QByteArray>
+#include "text_search_index.h"
+
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -9,31 +10,13 @@
 
 namespace kavenori {
 
-// The catalogue's searchable texts, lower-cased once per catalogue: each
-// product's sku, barcode, title, titleFr, titleAr and titleEn that are texts,
-// kept in one UTF-8 buffer so that a query is one pass of a byte search over it.
-// (UTF-8 is self-synchronising: a byte match of a whole text is a match of its
-// characters.)
-class ProductSearchIndex {
+// The catalogue's searchable texts: each product's sku, barcode, title, titleFr,
+// titleAr and titleEn that are texts, one entry per product.
+class ProductSearchIndex : public TextSearchIndex {
 public:
     explicit ProductSearchIndex(const QJsonArray& products);
 
-    qsizetype productCount() const { return _starts.size(); }
-
-    // Positions of the products whose searched texts contain the query, in
-    // catalogue order. The query must already be lower-cased and trimmed; an
-    // empty one matches every product.
-    QList<int> matching(const QString& query) const;
-    // The same, looking only at the given positions (a previous result that
-    // this query narrows).
-    QList<int> matchingWithin(const QString& query, const QList<int>& candidates) const;
-
-    // The query as the filter compares it: lower-cased, surrounding white space removed.
-    static QString normalisedQuery(const QString& text);
-
-private:
-    QByteArray _texts;  // every product's texts, separated so no match spans two of them
-    QList<int> _starts; // where each product's texts begin in _texts
+    qsizetype productCount() const { return entryCount(); }
 };
 
 class Catalogue;

@@ -9,7 +9,7 @@
 #include "core/wait_for.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -86,7 +86,11 @@ int fail(const QString& message, int status) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication application(argc, argv);
+    // The receipt command lays text out, which takes a GUI application; it needs no
+    // display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kavenori-pos-cli"));
 
     QCommandLineParser parser;
@@ -104,6 +108,12 @@ int main(int argc, char* argv[]) {
          QStringLiteral("N")},
         {QStringLiteral("refund"), QStringLiteral("return: CASH or BANK_CARD."),
          QStringLiteral("METHOD")},
+        {QStringLiteral("width"), QStringLiteral("receipt: the paper width, 58 or 80 (mm)."),
+         QStringLiteral("MM")},
+        {QStringLiteral("lang"), QStringLiteral("receipt: the language, fr, ar or en."),
+         QStringLiteral("LANG")},
+        {QStringLiteral("out"), QStringLiteral("receipt: the PDF file to write."),
+         QStringLiteral("FILE")},
     };
     parser.addOptions(parserOptions);
     parser.process(negativeNumbersAsArguments(QCoreApplication::arguments(), parserOptions));
@@ -124,7 +134,10 @@ int main(int argc, char* argv[]) {
 
         const CliOptions options{amountOption(parser, QStringLiteral("cash")),
                                  amountOption(parser, QStringLiteral("card")),
-                                 parser.value(QStringLiteral("refund"))};
+                                 parser.value(QStringLiteral("refund")),
+                                 parser.value(QStringLiteral("width")).toInt(),
+                                 parser.value(QStringLiteral("lang")),
+                                 parser.value(QStringLiteral("out"))};
         DesktopStores desktop = openDesktopStores(parser.value(QStringLiteral("data-dir")));
         QTextStream out(stdout);
         PosCli cli(apiBaseUrl, desktop.stores, out);

@@ -2,16 +2,20 @@
 
 #include "app/cart.h"
 #include "app/catalogue.h"
+#include "app/queued_operations.h"
+#include "app/receipt_content.h"
 #include "app/selling_rules.h"
 #include "core/branch_choice.h"
 #include "core/json_read.h"
 #include "core/operations.h"
 #include "core/store_keys.h"
+#include "receipt/receipt_document.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <iostream>
 
@@ -46,6 +50,15 @@ QString readPassword() {
     }
 #endif
     return QString::fromStdString(line);
+}
+
+// The argument at a position, or none when the command is shorter. Built outside
+// the coroutine (see the README's notes on coroutines).
+std::optional<QString> optionalArgument(const QStringList& command, qsizetype position,
+                                        qsizetype whenSize) {
+    if (command.size() != whenSize)
+        return std::nullopt;
+    return command.at(position);
 }
 
 qint64 integerArgument(const QString& text, const QString& what) {
@@ -92,10 +105,9 @@ struct Sale {
     QJsonArray payments;
 };
 
-// The sale of "CODE[xQTY]..." by the register's own rules: each code found as a
-// scan finds it, added to a cart unit by unit, then paid in cash and by card, which
-// must add up to the cart's total.
-Sale saleOf(const Catalogue& catalogue, const QStringList& codes, qint64 cash, qint64 card) {
+// The cart of "CODE[xQTY]..." by the register's own rules: each code found as a
+// scan finds it, added to the cart unit by unit.
+Cart cartOf(const Catalogue& catalogue, const QStringList& codes) {
     static const QRegularExpression withQuantity(QStringLiteral("^(.+)x(\\d+)$"));
     Cart cart;
     for (const QString& argument : codes) {
@@ -118,7 +130,14 @@ Sale saleOf(const Catalogue& catalogue, const QStringList& codes, qint64 cash, q
         cart.add(found->product, found->variant, quantity);
     }
     if (cart.isEmpty())
-        throw CliError(QStringLiteral("nothing to sell"));
+        throw CliError(QStringLiteral("give at least one code"));
+    return cart;
+}
+
+// The sale of a cart of codes, paid in cash and by card, which must add up to the
+// cart's total.
+Sale saleOf(const Catalogue& catalogue, const QStringList& codes, qint64 cash, qint64 card) {
+    const Cart cart = cartOf(catalogue, codes);
     if (cash < 0 || card < 0 || !PaymentSplit{cart.total(), cash, card}.balanced())
         throw CliError(
             QStringLiteral("the payment (cash %1 + card %2) does not add up to the total %3")
@@ -167,9 +186,41 @@ QJsonObject countOf(const QString& name, qsizetype count, const QString& other,
     return {{name, count}, {other, value}};
 }
 
+void checkReceiptOptions(const CliOptions& options) {
+    if (!receiptWidthsMm().contains(options.widthMm))
+        throw CliError(QStringLiteral("--width must be 58 or 80"));
+    if (!QStringList{QStringLiteral("fr"), QStringLiteral("ar"), QStringLiteral("en")}.contains(
+            options.language))
+        throw CliError(QStringLiteral("--lang must be fr, ar or en"));
+    if (options.out.isEmpty())
+        throw CliError(QStringLiteral("--out names the PDF file to write"));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw std::runtime_error(
+            QStringLiteral("cannot write %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+QJsonObject receiptSummary(const QString& path, const ReceiptDocument& document, const Cart& cart) {
+    return {{QStringLiteral("file"), path},
+            {QStringLiteral("widthMm"), document.page.sizeMm.width()},
+            {QStringLiteral("heightMm"), document.page.sizeMm.height()},
+            {QStringLiteral("lines"), cart.size()},
+            {QStringLiteral("total"), cart.total()}};
+}
+
 void checkRefundMethod(const QString& refund) {
-    if (refund != QStringLiteral("CASH") && refund != QStringLiteral("BANK_CARD"))
-        throw CliError(QStringLiteral("--refund must be CASH or BANK_CARD"));
+    if (!refundMethods.contains(refund))
+        throw CliError(QStringLiteral("--refund must be %1").arg(refundMethods.join(u'|')));
+}
+
+QString unconfirmedLine(const QString& saleUuid, const QString& saleItemUuid) {
+    return QStringLiteral(
+               "no line %1 in a confirmed sale %2: only the recent sales the back office "
+               "confirmed can be returned (see status; sync first)")
+        .arg(saleItemUuid, saleUuid);
 }
 
 } // namespace
@@ -185,6 +236,7 @@ QString PosCli::usage() {
         "  logout | status | branches | pull | sync | outbox\n"
         "  bootstrap [BRANCH_UUID]\n"
         "  sell CODE[xQTY]... --cash N --card N\n"
+        "  receipt CODE[xQTY]... --width 58|80 --lang fr|ar|en --out FILE\n"
         "  return SALE_UUID SALE_ITEM_UUID QTY --refund CASH|BANK_CARD\n"
         "  adjust PRODUCT_UUID [VARIANT_UUID] DELTA\n"
         "  session-open CASH | session-close CASH");
@@ -230,6 +282,9 @@ QCoro::Task<> PosCli::run(QStringList command, CliOptions options) {
         print(co_await _repo->pendingOperations());
     } else if (name == QStringLiteral("sell")) {
         co_await sell(command.mid(1), options.cash, options.card);
+    } else if (name == QStringLiteral("receipt")) {
+        checkReceiptOptions(options);
+        co_await receipt(command.mid(1), options);
     } else if (name == QStringLiteral("return")) {
         expectArguments(command, 3, 3);
         checkRefundMethod(options.refund);
@@ -238,8 +293,7 @@ QCoro::Task<> PosCli::run(QStringList command, CliOptions options) {
                             options.refund);
     } else if (name == QStringLiteral("adjust")) {
         expectArguments(command, 2, 3);
-        const bool withVariant = command.size() == 4;
-        co_await adjust(command.at(1), withVariant ? std::optional(command.at(2)) : std::nullopt,
+        co_await adjust(command.at(1), optionalArgument(command, 2, 4),
                         integerArgument(command.last(), QStringLiteral("the delta")));
     } else if (name == QStringLiteral("session-open")) {
         expectArguments(command, 1, 1);
@@ -320,23 +374,36 @@ QCoro::Task<> PosCli::sell(QStringList codes, qint64 cash, qint64 card) {
     print(operation);
 }
 
+QCoro::Task<> PosCli::receipt(QStringList codes, CliOptions options) {
+    const QJsonObject cached = co_await _repo->cachedBootstrap();
+    const Cart cart =
+        cartOf(Catalogue(json::list(cached.value(QStringLiteral("products")))), codes);
+    const ReceiptDocument document = makeReceiptDocument(
+        receiptContent(cart, options.language, json::record(cached.value(QStringLiteral("branch"))),
+                       QDateTime::currentDateTime(), options.widthMm));
+    writeFile(options.out, document.pdf);
+    print(receiptSummary(options.out, document, cart));
+}
+
 QCoro::Task<> PosCli::returnLine(QString saleUuid, QString saleItemUuid, qint64 quantity,
                                  QString refundMethod) {
     if (quantity <= 0)
         throw CliError(QStringLiteral("the quantity must be at least 1"));
     const auto [branch, register_] = co_await branchAndRegister();
-    co_await _repo->enqueueReturn(json::uuidText(branch), json::uuidText(register_), saleUuid,
-                                  saleItemUuid, quantity, refundMethod);
+    // As on the screen: only a line of a sale the back office confirmed.
+    const std::optional<ConfirmedLine> line =
+        findConfirmedLine(co_await _repo->recentSales(), saleUuid, saleItemUuid);
+    if (!line)
+        throw CliError(unconfirmedLine(saleUuid, saleItemUuid));
+    co_await queueReturn(_repo, branch, register_, *line, quantity, refundMethod);
     print((co_await _repo->pendingOperations()).last());
 }
 
 QCoro::Task<> PosCli::adjust(QString productUuid, std::optional<QString> variantUuid,
                              qint64 delta) {
-    if (delta == 0)
-        throw CliError(QStringLiteral("the delta must not be 0"));
     const auto [branch, register_] = co_await branchAndRegister();
-    co_await _repo->enqueueStockAdjustment(json::uuidText(branch), json::uuidText(register_),
-                                           productUuid, variantUuid, delta);
+    if (!co_await queueStockAdjustment(_repo, branch, register_, productUuid, variantUuid, delta))
+        throw CliError(QStringLiteral("the delta must not be 0"));
     print((co_await _repo->pendingOperations()).last());
 }
 
@@ -353,10 +420,10 @@ QCoro::Task<> PosCli::closeSession(qint64 countedCash) {
     if (countedCash < 0)
         throw CliError(QStringLiteral("the counted cash must not be negative"));
     const auto [branch, register_] = co_await branchAndRegister();
-    const std::optional<QString> session =
-        co_await closeCashSession(_repo, _stores.preferences, branch, register_, countedCash);
+    const std::optional<QString> session = co_await openCashSessionUuid(_stores.preferences);
     if (!session)
         throw CliError(QStringLiteral("no open session"));
+    co_await closeCashSession(_repo, branch, register_, *session, countedCash);
     print(countOf(QStringLiteral("pending"), (co_await _repo->pendingOperations()).size(),
                   QStringLiteral("sessionUuid"), *session));
 }

@@ -14,9 +14,12 @@ namespace kavenori {
 
 // Options that some commands take.
 struct CliOptions {
-    qint64 cash = 0; // sell: cash paid
-    qint64 card = 0; // sell: paid by external card
-    QString refund;  // return: CASH or BANK_CARD
+    qint64 cash = 0;  // sell: cash paid
+    qint64 card = 0;  // sell: paid by external card
+    QString refund;   // return: CASH or BANK_CARD
+    int widthMm = 0;  // receipt: the paper width, 58 or 80
+    QString language; // receipt: fr, ar or en
+    QString out;      // receipt: the PDF file to write
 };
 
 // The diagnostics tool: one command over the register's own repository and
@@ -38,6 +41,7 @@ private:
     QCoro::Task<> pull();
     QCoro::Task<> sync();
     QCoro::Task<> sell(QStringList codes, qint64 cash, qint64 card);
+    QCoro::Task<> receipt(QStringList codes, CliOptions options);
     QCoro::Task<> returnLine(QString saleUuid, QString saleItemUuid, qint64 quantity,
                              QString refundMethod);
     QCoro::Task<> adjust(QString productUuid, std::optional<QString> variantUuid, qint64 delta);

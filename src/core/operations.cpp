@@ -58,19 +58,21 @@ QCoro::Task<QString> openCashSession(std::shared_ptr<PosRepository> repository,
     co_return sessionUuid;
 }
 
-QCoro::Task<std::optional<QString>> closeCashSession(std::shared_ptr<PosRepository> repository,
-                                                     std::shared_ptr<Preferences> prefs,
-                                                     std::optional<QJsonObject> branch,
-                                                     std::optional<QJsonObject> register_,
-                                                     qint64 countedCash) {
+QCoro::Task<std::optional<QString>> openCashSessionUuid(std::shared_ptr<Preferences> prefs) {
     const QJsonValue open = co_await prefs->read(keys::openSession);
     if (!open.isString())
         co_return std::nullopt;
-    co_await repository->enqueue(sessionOperation(QStringLiteral("session_close"), open.toString(),
+    co_return open.toString();
+}
+
+QCoro::Task<> closeCashSession(std::shared_ptr<PosRepository> repository,
+                               std::optional<QJsonObject> branch,
+                               std::optional<QJsonObject> register_, QString sessionUuid,
+                               qint64 countedCash) {
+    co_await repository->enqueue(sessionOperation(QStringLiteral("session_close"), sessionUuid,
                                                   QStringLiteral("countedCash"), countedCash,
                                                   branch, register_),
                                  openSessionBecomes(QJsonValue(QJsonValue::Undefined)));
-    co_return open.toString();
 }
 
 } // namespace kavenori

@@ -28,12 +28,14 @@ QCoro::Task<QString> openCashSession(std::shared_ptr<PosRepository> repository,
                                      std::optional<QJsonObject> branch,
                                      std::optional<QJsonObject> register_, qint64 openingCash);
 
-// Queues the closing of the open cash session with the counted cash and forgets
-// it, both in one transaction. Gives none when no session is open (nothing is queued then).
-QCoro::Task<std::optional<QString>> closeCashSession(std::shared_ptr<PosRepository> repository,
-                                                     std::shared_ptr<Preferences> prefs,
-                                                     std::optional<QJsonObject> branch,
-                                                     std::optional<QJsonObject> register_,
-                                                     qint64 countedCash);
+// The uuid of the cash session open on this register; none when no session is open.
+QCoro::Task<std::optional<QString>> openCashSessionUuid(std::shared_ptr<Preferences> prefs);
+
+// Queues the closing of the open session (as openCashSessionUuid gave it) with the
+// counted cash, and forgets it, both in one transaction.
+QCoro::Task<> closeCashSession(std::shared_ptr<PosRepository> repository,
+                               std::optional<QJsonObject> branch,
+                               std::optional<QJsonObject> register_, QString sessionUuid,
+                               qint64 countedCash);
 
 } // namespace kavenori

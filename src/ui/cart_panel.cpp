@@ -137,6 +137,8 @@ CartPanel::CartPanel(PosHomeState& state, QWidget* parent) : QWidget(parent), _s
     connect(_clear, &QPushButton::clicked, this, [this] { _state.clearCart(); });
     connect(_checkout, &QPushButton::clicked, this,
             [this] { detach(_state._checkout(), "the checkout"); });
+    connect(_receipt, &QPushButton::clicked, this,
+            [this] { detach(_state._printTicket(), "the receipt preview"); });
 }
 
 int CartPanel::neededHeight() const {

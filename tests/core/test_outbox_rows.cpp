@@ -211,16 +211,13 @@ private slots:
 
         // A failed write keeps neither: the session stays open, nothing is queued.
         stores.preferencesBackend->failNextApplies(1);
-        QVERIFY_THROWS_EXCEPTION(StoreError,
-                                 waitForTask(closeCashSession(repo, stores.stores.preferences,
-                                                              std::nullopt, std::nullopt, 4900)));
+        QVERIFY_THROWS_EXCEPTION(StoreError, waitForTask(closeCashSession(
+                                                 repo, std::nullopt, std::nullopt, session, 4900)));
         QCOMPARE(stores.stored(QStringLiteral("pos_open_session")),
                  StoredValue::ofText(session.toUtf8()));
         QCOMPARE(waitForTask(repo->pendingOperations()).size(), 1);
         QCOMPARE(stores.storedOutbox().size(), 1);
-        QCOMPARE(waitForTask(closeCashSession(repo, stores.stores.preferences, std::nullopt,
-                                              std::nullopt, 4900)),
-                 std::optional<QString>(session));
+        waitForTask(closeCashSession(repo, std::nullopt, std::nullopt, session, 4900));
         QCOMPARE(stores.stored(QStringLiteral("pos_open_session")), std::nullopt);
         QCOMPARE(uuidsOf(stores.storedOutbox()), uuidsOf(waitForTask(repo->pendingOperations())));
         QCOMPARE(stores.storedOutbox().size(), 2);

@@ -69,10 +69,10 @@ RegisterFixture::signedInAt(const QString& baseUrl, const QString& email, const 
 
 void RegisterFixture::start(const ScreenMaker& makeScreen) {
     if (makeScreen) {
-        state = makeScreen(_baseUrl, screenServices(stores, _persistentStorage, dialogs));
+        state = makeScreen(_baseUrl, screenServices(stores, _persistentStorage, dialogs, printing));
     } else {
         _ownState = std::make_unique<PosHomeState>(
-            _baseUrl, screenServices(stores, _persistentStorage, dialogs));
+            _baseUrl, screenServices(stores, _persistentStorage, dialogs, printing));
         state = _ownState.get();
         state->start();
     }

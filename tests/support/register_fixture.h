@@ -52,6 +52,7 @@ public:
 
     TestStores stores;
     std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
+    std::shared_ptr<PosPrinting> printing; // none unless a test sets one before start()
     PosHomeState* state = nullptr;
 
 private:

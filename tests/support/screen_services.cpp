@@ -14,9 +14,10 @@ QCoro::Task<bool> answerMayBeCleared() {
 } // namespace
 
 PosHomeServices screenServices(TestStores& stores, bool persistentStorage,
-                               std::shared_ptr<PosDialogs> dialogs) {
+                               std::shared_ptr<PosDialogs> dialogs,
+                               std::shared_ptr<PosPrinting> printing) {
     return {stores.stores, persistentStorage ? &answerKept : &answerMayBeCleared,
-            std::move(dialogs)};
+            std::move(dialogs), std::move(printing)};
 }
 
 } // namespace kavenori::testing

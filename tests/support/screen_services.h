@@ -7,8 +7,9 @@
 namespace kavenori::testing {
 
 // The screen's services over test stores: a storage hook that answers at once,
-// and the given dialogs (none: the screen opens its own).
+// the given dialogs (none: the screen opens its own) and printing service.
 PosHomeServices screenServices(TestStores& stores, bool persistentStorage = true,
-                               std::shared_ptr<PosDialogs> dialogs = nullptr);
+                               std::shared_ptr<PosDialogs> dialogs = nullptr,
+                               std::shared_ptr<PosPrinting> printing = nullptr);
 
 } // namespace kavenori::testing

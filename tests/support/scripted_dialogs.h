@@ -25,6 +25,10 @@ template <> struct AnswerOf<PinDialogTexts> { using type = QString; };
 template <> struct AnswerOf<NewBranchTexts> { using type = NewBranchFields; };
 template <> struct AnswerOf<VariantChoice> { using type = int; };
 template <> struct AnswerOf<PaymentRequest> { using type = PaymentAmounts; };
+template <> struct AnswerOf<ReturnRequest> { using type = ReturnAnswer; };
+template <> struct AnswerOf<StockAdjustmentRequest> { using type = StockAdjustmentAnswer; };
+template <> struct AnswerOf<CashAmountRequest> { using type = QString; };
+template <> struct AnswerOf<ReceiptWidthChoice> { using type = int; };
 
 template <typename Request> using Answer = std::optional<typename AnswerOf<Request>::type>;
 
@@ -69,6 +73,19 @@ public:
     }
     QCoro::Task<std::optional<PaymentAmounts>> askPayment(PaymentRequest request) override {
         return answer(std::move(request));
+    }
+    QCoro::Task<std::optional<ReturnAnswer>> askReturn(ReturnRequest request) override {
+        return answer(std::move(request));
+    }
+    QCoro::Task<std::optional<StockAdjustmentAnswer>>
+    askStockAdjustment(StockAdjustmentRequest request) override {
+        return answer(std::move(request));
+    }
+    QCoro::Task<std::optional<QString>> askCashAmount(CashAmountRequest request) override {
+        return answer(std::move(request));
+    }
+    QCoro::Task<std::optional<int>> chooseReceiptWidth(ReceiptWidthChoice choice) override {
+        return answer(std::move(choice));
     }
 
 signals:

@@ -1,6 +1,7 @@
 #include "sheet_parts.h"
 
 #include "ui/digits_validator.h"
+#include "ui/elided_combo_box.h"
 #include "ui/modal_sheet.h"
 #include "ui/widgets_util.h"
 
@@ -34,6 +35,14 @@ QLineEdit* digitsField(QWidget* parent, int maximumLength) {
     auto* field = new QLineEdit(parent);
     field->setValidator(new DigitsValidator(maximumLength, field));
     field->setInputMethodHints(Qt::ImhDigitsOnly | Qt::ImhNoPredictiveText);
+    return field;
+}
+
+QComboBox* dropDown(QVBoxLayout* layout, QWidget* parent, const QString& label) {
+    layout->addWidget(fieldLabel(label, parent));
+    auto* field = new ElidedComboBox(parent);
+    field->setAccessibleName(label);
+    layout->addWidget(field);
     return field;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -24,6 +25,9 @@ QLabel* fieldLabel(const QString& text, QWidget* parent);
 QLineEdit* labelledField(QVBoxLayout* layout, QWidget* parent, const QString& label);
 // A field that keeps only digits (typed or pasted), up to a length, on a numeric keyboard.
 QLineEdit* digitsField(QWidget* parent, int maximumLength);
+// A labelled drop-down added to the layout, as wide as the sheet; its shown entry
+// ends with an ellipsis when too long.
+QComboBox* dropDown(QVBoxLayout* layout, QWidget* parent, const QString& label);
 // The row of actions at the bottom of the card, on its end side.
 QHBoxLayout* actionsRow(QVBoxLayout* layout);
 // "Annuler": closes the sheet without an answer.

@@ -3,6 +3,10 @@
 #include "new_branch_dialog.h"
 #include "payment_dialog.h"
 #include "pin_dialog.h"
+#include "return_dialog.h"
+#include "session_dialog.h"
+#include "stock_dialog.h"
+#include "receipt_width_dialog.h"
 #include "variant_dialog.h"
 
 namespace kavenori {
@@ -35,6 +39,24 @@ QCoro::Task<std::optional<int>> WidgetDialogs::chooseVariant(VariantChoice choic
 QCoro::Task<std::optional<PaymentAmounts>> WidgetDialogs::askPayment(PaymentRequest request) {
     return _screen ? askPaymentOver(_screen, _content, std::move(request))
                    : nothing<PaymentAmounts>();
+}
+
+QCoro::Task<std::optional<ReturnAnswer>> WidgetDialogs::askReturn(ReturnRequest request) {
+    return _screen ? askReturnOver(_screen, _content, std::move(request)) : nothing<ReturnAnswer>();
+}
+
+QCoro::Task<std::optional<StockAdjustmentAnswer>>
+WidgetDialogs::askStockAdjustment(StockAdjustmentRequest request) {
+    return _screen ? askStockAdjustmentOver(_screen, _content, std::move(request))
+                   : nothing<StockAdjustmentAnswer>();
+}
+
+QCoro::Task<std::optional<QString>> WidgetDialogs::askCashAmount(CashAmountRequest request) {
+    return _screen ? askCashAmountOver(_screen, _content, std::move(request)) : nothing<QString>();
+}
+
+QCoro::Task<std::optional<int>> WidgetDialogs::chooseReceiptWidth(ReceiptWidthChoice choice) {
+    return _screen ? chooseReceiptWidthOver(_screen, _content, std::move(choice)) : nothing<int>();
 }
 
 } // namespace kavenori

@@ -17,6 +17,11 @@ public:
     QCoro::Task<std::optional<NewBranchFields>> askNewBranch(NewBranchTexts texts) override;
     QCoro::Task<std::optional<int>> chooseVariant(VariantChoice choice) override;
     QCoro::Task<std::optional<PaymentAmounts>> askPayment(PaymentRequest request) override;
+    QCoro::Task<std::optional<ReturnAnswer>> askReturn(ReturnRequest request) override;
+    QCoro::Task<std::optional<StockAdjustmentAnswer>>
+    askStockAdjustment(StockAdjustmentRequest request) override;
+    QCoro::Task<std::optional<QString>> askCashAmount(CashAmountRequest request) override;
+    QCoro::Task<std::optional<int>> chooseReceiptWidth(ReceiptWidthChoice choice) override;
 
 private:
     QPointer<QWidget> _screen;

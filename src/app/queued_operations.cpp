@@ -1,0 +1,48 @@
+#include "queued_operations.h"
+
+#include "core/json_read.h"
+
+namespace kavenori {
+
+QJsonArray saleLines(const QJsonObject& sale) {
+    return json::list(sale.value(QStringLiteral("lines")));
+}
+
+std::optional<ConfirmedLine> findConfirmedLine(const QJsonArray& recentSales,
+                                               const QString& saleUuid,
+                                               const QString& saleItemUuid) {
+    for (const QJsonValue& sale : recentSales) {
+        if (json::uuidText(sale) != saleUuid)
+            continue;
+        for (const QJsonValue& line : saleLines(sale.toObject())) {
+            if (json::idText(line.toObject().value(QStringLiteral("saleItemUuid"))) == saleItemUuid)
+                return ConfirmedLine{sale.toObject(), line.toObject()};
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<bool> queueReturn(std::shared_ptr<PosRepository> repository,
+                              std::optional<QJsonObject> branch,
+                              std::optional<QJsonObject> register_, ConfirmedLine returned,
+                              qint64 quantity, QString refundMethod) {
+    if (!branch || !register_)
+        co_return false;
+    co_await repository->enqueueReturn(
+        json::uuidText(*branch), json::uuidText(*register_), json::uuidText(returned.sale),
+        json::idText(returned.line.value(QStringLiteral("saleItemUuid"))), quantity, refundMethod);
+    co_return true;
+}
+
+QCoro::Task<bool> queueStockAdjustment(std::shared_ptr<PosRepository> repository,
+                                       std::optional<QJsonObject> branch,
+                                       std::optional<QJsonObject> register_, QString productUuid,
+                                       std::optional<QString> variantUuid, qint64 delta) {
+    if (delta == 0 || !branch || !register_)
+        co_return false;
+    co_await repository->enqueueStockAdjustment(json::uuidText(*branch), json::uuidText(*register_),
+                                                productUuid, variantUuid, delta);
+    co_return true;
+}
+
+} // namespace kavenori

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace kavenori {
+
+// The searchable texts of a list of entries, lower-cased once and kept in one
+// UTF-8 buffer, so that a query is one pass of a byte search over it. (UTF-8 is
+// self-synchronising: a byte match of a whole text is a match of its characters.)
+class TextSearchIndex {
+public:
+    void reserve(qsizetype entries, qsizetype bytes);
+    // Starts the next entry: the texts added from now on are its own.
+    void startEntry();
+    // Adds a text of the current entry, lower-cased.
+    void addText(const QString& text);
+
+    qsizetype entryCount() const { return _starts.size(); }
+
+    // Positions of the entries with a text that contains the query, in order.
+    // The query must already be normalised; an empty one matches every entry.
+    QList<int> matching(const QString& query) const;
+    // The same, looking only at the given positions (a previous result that
+    // this query narrows).
+    QList<int> matchingWithin(const QString& query, const QList<int>& candidates) const;
+
+    // The query as the index compares it: lower-cased, surrounding white space removed.
+    static QString normalisedQuery(const QString& text);
+
+private:
+    QByteArray _texts;  // every entry's texts, separated so no match spans two of them
+    QList<int> _starts; // where each entry's texts begin in _texts
+};
+
+} // namespace kavenori

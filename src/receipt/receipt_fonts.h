@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QFont>
+
+namespace kavenori {
+
+// The receipt's font: the bundled Cairo, which holds the Latin and the Arabic
+// glyphs (Arabic shaped by Qt, right to left), unhinted so that the page shows
+// text exactly as it was measured, at any resolution.
+QFont receiptFont();
+
+} // namespace kavenori

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QComboBox>
+
+namespace kavenori {
+
+// A drop-down of the dialogs: its shown entry ends with an ellipsis when it is
+// too long for the field, and long entries never widen the field.
+class ElidedComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit ElidedComboBox(QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace kavenori
