@@ -43,8 +43,7 @@ QCoro::Task<> PosHomeState::_openSession() {
     qsizetype pending = 0;
     const std::shared_ptr<PosRepository> repo = _repository();
     try {
-        co_await openCashSession(repo, _services.stores.preferences, _branch, _register,
-                                 amountOf(*float_, 0));
+        co_await openCashSession(repo, _branch, _register, amountOf(*float_, 0));
         // Counted from the outbox itself, as after a sale.
         pending = (co_await repo->pendingOperations()).size();
     } catch (const std::exception& error) {
@@ -82,7 +81,7 @@ QCoro::Task<> PosHomeState::_closeSession() {
     qsizetype pending = 0;
     const std::shared_ptr<PosRepository> repo = _repository();
     try {
-        co_await closeCashSession(repo, prefs, _branch, _register, *session, amountOf(*counted, 0));
+        co_await closeCashSession(repo, _branch, _register, *session, amountOf(*counted, 0));
         pending = (co_await repo->pendingOperations()).size(); // as after a sale
     } catch (const std::exception& error) {
         failure = _readError(error);
