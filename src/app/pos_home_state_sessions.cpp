@@ -55,10 +55,8 @@ QCoro::Task<> PosHomeState::_openSession() {
         _message(*failure);
         co_return;
     }
-    _pendingCount = pending;
-    emit changed(Change::Header);
-    _message(t(QStringLiteral("Caisse ouverte."), QStringLiteral("تم فتح الصندوق."),
-               QStringLiteral("Cash session opened.")));
+    _queued(pending, t(QStringLiteral("Caisse ouverte."), QStringLiteral("تم فتح الصندوق."),
+                       QStringLiteral("Cash session opened.")));
 }
 
 QCoro::Task<> PosHomeState::_closeSession() {
@@ -92,11 +90,9 @@ QCoro::Task<> PosHomeState::_closeSession() {
         _message(*failure);
         co_return;
     }
-    _pendingCount = pending;
-    emit changed(Change::Header);
-    _message(t(QStringLiteral("Clôture mise en attente de synchronisation."),
-               QStringLiteral("تم حفظ الإغلاق للمزامنة."),
-               QStringLiteral("Session close queued for sync.")));
+    _queued(pending, t(QStringLiteral("Clôture mise en attente de synchronisation."),
+                       QStringLiteral("تم حفظ الإغلاق للمزامنة."),
+                       QStringLiteral("Session close queued for sync.")));
     detach(_sync(), "the sync pass after a session close");
 }
 
