@@ -32,7 +32,7 @@ void restoreOfTheCachedCatalogue(const QTemporaryDir& folder, const QJsonArray& 
     const QString path = folder.filePath(QStringLiteral("restore.sqlite"));
     {
         Preferences prefs(std::make_unique<SqlitePreferencesStore>(path));
-        waitForTask(prefs.write(keys::catalogue, catalogue));
+        waitForTask(prefs.write(keys::catalogue, testing::recordsOf(catalogue)));
     }
     // Both run on a worker thread, as the store decodes, and take turns so that
     // neither finds memory the other left warm.
@@ -43,8 +43,8 @@ void restoreOfTheCachedCatalogue(const QTemporaryDir& folder, const QJsonArray& 
             auto prefs =
                 std::make_shared<Preferences>(std::make_unique<SqlitePreferencesStore>(path));
             PosRepository repo(QStringLiteral("https://localhost/api/v1"), {prefs, secure});
-            const QJsonObject cached = waitForTask(repo.cachedBootstrap());
-            if (cached.value(QStringLiteral("products")).toArray().size() != productCount)
+            const CachedBootstrap cached = waitForTask(repo.cachedBootstrap());
+            if (cached.products.size() != productCount)
                 std::abort();
         }));
         parses.push_back(medianMs(1, [&] {

@@ -65,8 +65,7 @@ int main(int argc, char* argv[]) {
     waitForTask(state._login());
     const QString branch = state.branch()->value(QStringLiteral("uuid")).toString();
     const QString register_ = state.register_()->value(QStringLiteral("uuid")).toString();
-    const QString product =
-        state.products().first().toObject().value(QStringLiteral("uuid")).toString();
+    const QString product = state.products().uuid(0);
 
     std::vector<double> passes, uploads;
     for (int round = 0; round < 5; ++round) {

@@ -108,6 +108,12 @@ int memmemCount(const QByteArray& haystack, const QByteArray& needle) {
     return found;
 }
 
+template <typename Index> void indexed(const QJsonArray& products) {
+    Index index;
+    for (const QJsonValue& product : products)
+        index.add(product.toObject());
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -121,10 +127,12 @@ int main(int argc, char* argv[]) {
     std::printf("stock adjustment with %d products, %lld entries in the choice list\n", count,
                 static_cast<long long>(choices.size()));
 
-    // What each catalogue version gains for the list, on the catalogue's worker.
+    // What each catalogue version gains for the list, on the catalogue's worker
+    // (from records already decoded: the worker decodes each once for every index).
+    const QJsonArray decoded = big.state().products().toArray();
     const Medians indexing = interleavedMs(
-        5, [&] { StockEntryIndex{big.state().products()}; },
-        [&] { ProductSearchIndex{big.state().products()}; });
+        5, [&] { indexed<StockEntryIndex>(decoded); },
+        [&] { indexed<ProductSearchIndex>(decoded); });
     report("indexing the stock entries (catalogue worker)", indexing.work,
            "the catalogue's search index", indexing.baseline);
 

@@ -342,11 +342,10 @@ int main(int argc, char* argv[]) {
     QString nearTheEnd;
     QStringList thousand;
     {
-        const QJsonArray catalogue = till.state().products();
-        nearTheEnd = json::uuidText(catalogue.at(catalogue.size() - 3));
+        const ProductRecords& catalogue = till.state().products();
+        nearTheEnd = catalogue.uuid(catalogue.size() - 3);
         for (int i = 0; i < 1000 && i < catalogue.size(); ++i)
-            thousand.append(
-                json::uuidText(catalogue.at(catalogue.size() - 1 - i * 7 % catalogue.size())));
+            thousand.append(catalogue.uuid(catalogue.size() - 1 - i * 7 % catalogue.size()));
     }
     office.reprice({nearTheEnd}, 4242);
     row("pass with 1 changed product near the catalogue's end", meter, idle, [&] { pass(till); });
@@ -375,8 +374,7 @@ int main(int argc, char* argv[]) {
     }
 
     // For scale beside the memory figures (after them: the encoding takes memory too).
-    std::printf(
-        "catalogue: %.1f MB of JSON\n",
-        double(QJsonDocument(till.state().products()).toJson(QJsonDocument::Compact).size()) / 1e6);
+    std::printf("catalogue: %.1f MB of JSON\n",
+                double(till.state().products().jsonText().size()) / 1e6);
     return 0;
 }

@@ -174,7 +174,7 @@ bool shootMenuDialogs(Shooter& shooter, KavenoriPosApp& root) {
     shooter.sheet()->findChild<QLineEdit*>()->setText(QStringLiteral("5000"));
     confirm(QStringLiteral("confirmAmount"));
 
-    detach(state._addProduct(firstTwoProducts(state.products(), false).at(0)),
+    detach(state._addProduct(firstTwoProducts(state.products().toArray(), false).at(0)),
            "the screenshots' sale");
     detach(state._checkout(), "the screenshots' sale");
     settleUntil(sheetShown);
@@ -259,7 +259,7 @@ bool shootLanguage(const QString& folder, const QString& language, const QString
         shooter.sheet()->dismiss();
 
         // A sale in progress: two products tapped, a garment chosen by its variant.
-        const QJsonArray products = state.products();
+        const QJsonArray products = state.products().toArray();
         const auto simple = firstTwoProducts(products, false);
         const auto garment = firstTwoProducts(products, true);
         detach(state._addProduct(simple.at(0)), "the screenshots' first line");

@@ -24,22 +24,32 @@ void deleteOffThread(const Catalogue* catalogue) {
 
 } // namespace
 
-Catalogue::Catalogue(QJsonArray products)
-    : _products(std::move(products)),
-      _indexes(std::make_shared<const Indexes>(Indexes{
-          ProductSearchIndex(_products), ProductCodes(_products), StockEntryIndex(_products)})),
-      _version(nextVersion()) {}
+std::shared_ptr<const Catalogue::Indexes> Catalogue::indexesOf(const ProductRecords& products) {
+    auto indexes = std::make_shared<Indexes>();
+    indexes->search.reserve(products.size(), products.size() * 80);
+    for (qsizetype i = 0; i < products.size(); ++i) {
+        const QJsonObject product = products.at(i); // decoded once for the three
+        indexes->search.add(product);
+        indexes->codes.add(product);
+        indexes->stockEntries.add(product);
+    }
+    return indexes;
+}
 
-Catalogue::Catalogue(QJsonArray products, std::shared_ptr<const Indexes> indexes, quint64 version)
+Catalogue::Catalogue(ProductRecords products)
+    : _products(std::move(products)), _indexes(indexesOf(_products)), _version(nextVersion()) {}
+
+Catalogue::Catalogue(ProductRecords products, std::shared_ptr<const Indexes> indexes,
+                     quint64 version)
     : _products(std::move(products)), _indexes(std::move(indexes)), _version(version) {}
 
-std::shared_ptr<const Catalogue> Catalogue::heldIn(QJsonArray sameProducts) const {
+std::shared_ptr<const Catalogue> Catalogue::heldIn(ProductRecords sameProducts) const {
     return std::shared_ptr<const Catalogue>(
         new Catalogue(std::move(sameProducts), _indexes, _version), deleteOffThread);
 }
 
 std::shared_ptr<const Catalogue> Catalogue::empty() {
-    static const auto none = std::make_shared<const Catalogue>(QJsonArray());
+    static const auto none = std::make_shared<const Catalogue>(ProductRecords());
     return none;
 }
 
@@ -65,7 +75,7 @@ QThreadPool& catalogueWorker() {
 
 } // namespace
 
-QFuture<std::shared_ptr<const Catalogue>> catalogueFor(QJsonArray products,
+QFuture<std::shared_ptr<const Catalogue>> catalogueFor(ProductRecords products,
                                                        std::shared_ptr<const Catalogue> current) {
     return QtConcurrent::run(
         &catalogueWorker(), [products = std::move(products), current = std::move(current)] {

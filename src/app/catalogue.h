@@ -3,12 +3,12 @@
 // One version of the catalogue, with what searching and scanning need of it.
 // Immutable: the screen swaps a whole new one in when the catalogue changes.
 
+#include "core/product_records.h"
 #include "product_codes.h"
 #include "product_search.h"
 #include "stock_entries.h"
 
 #include <QFuture>
-#include <QJsonArray>
 #include <QJsonObject>
 
 #include <memory>
@@ -18,15 +18,16 @@ namespace kavenori {
 
 class Catalogue {
 public:
-    // Lower-cases and indexes every product: proportional to the catalogue, so
-    // it runs on a worker thread (catalogueFor).
-    explicit Catalogue(QJsonArray products);
+    // Decodes, lower-cases and indexes every product: proportional to the
+    // catalogue, so it runs on a worker thread (catalogueFor).
+    explicit Catalogue(ProductRecords products);
 
     static std::shared_ptr<const Catalogue> empty();
 
-    const QJsonArray& products() const { return _products; }
+    const ProductRecords& products() const { return _products; }
     qsizetype size() const { return _products.size(); }
-    QJsonObject product(int position) const { return _products.at(position).toObject(); }
+    // Decoded from the record's text (a few microseconds).
+    QJsonObject product(int position) const { return _products.at(position); }
     const ProductSearchIndex& search() const { return _indexes->search; }
     const StockEntryIndex& stockEntries() const { return _indexes->stockEntries; }
 
@@ -42,10 +43,10 @@ public:
     };
     std::optional<Found> findCode(const QString& code) const;
 
-    // This content held in another array equal to it (the one the store now
+    // This content held in other records equal to it (the ones the store now
     // holds), so that only one copy of the products stays in memory; the indexes
     // and the version are shared.
-    std::shared_ptr<const Catalogue> heldIn(QJsonArray sameProducts) const;
+    std::shared_ptr<const Catalogue> heldIn(ProductRecords sameProducts) const;
 
 private:
     struct Indexes {
@@ -53,18 +54,19 @@ private:
         ProductCodes codes;
         StockEntryIndex stockEntries;
     };
-    Catalogue(QJsonArray products, std::shared_ptr<const Indexes> indexes, quint64 version);
+    Catalogue(ProductRecords products, std::shared_ptr<const Indexes> indexes, quint64 version);
+    static std::shared_ptr<const Indexes> indexesOf(const ProductRecords& products);
 
-    QJsonArray _products;
+    ProductRecords _products;
     std::shared_ptr<const Indexes> _indexes;
     quint64 _version;
 };
 
 // The catalogue for these products: the current one when they are the same
-// array, the current content held in this array when they are equal, else a new
+// records, the current content held in these when they are equal, else a new
 // version. The comparison and the indexing run on one worker thread, in the
 // order asked, never on the caller's.
-QFuture<std::shared_ptr<const Catalogue>> catalogueFor(QJsonArray products,
+QFuture<std::shared_ptr<const Catalogue>> catalogueFor(ProductRecords products,
                                                        std::shared_ptr<const Catalogue> current);
 
 } // namespace kavenori

@@ -157,7 +157,7 @@ void PosHomeState::takeCatalogue(std::shared_ptr<const Catalogue> catalogue) {
 QCoro::Task<> PosHomeState::_restore() {
     const QPointer<PosHomeState> self(this);
     const std::shared_ptr<PosRepository> repo = _repository();
-    const QJsonObject cached = co_await repo->cachedBootstrap();
+    const CachedBootstrap cached = co_await repo->cachedBootstrap();
     std::optional<QJsonObject> identity;
     std::optional<QString> pin;
     bool keyringMissing = false;
@@ -171,8 +171,7 @@ QCoro::Task<> PosHomeState::_restore() {
     const QJsonArray outbox = co_await repo->pendingOperations();
     if (!self)
         co_return;
-    std::shared_ptr<const Catalogue> catalogue =
-        co_await catalogueFor(json::list(cached.value(QStringLiteral("products"))), _catalogue);
+    std::shared_ptr<const Catalogue> catalogue = co_await catalogueFor(cached.products, _catalogue);
     // A sign-in started meanwhile owns the screen's fields now: what was read
     // before it would undo it.
     if (!self || _signInStarted)
@@ -184,8 +183,8 @@ QCoro::Task<> PosHomeState::_restore() {
     _pin = pin;
     _locked = identity && pin;
     takeCatalogue(std::move(catalogue));
-    _branch = json::record(cached.value(QStringLiteral("branch")));
-    _register = json::record(cached.value(QStringLiteral("register")));
+    _branch = json::record(cached.branch);
+    _register = json::record(cached.register_);
     _pendingCount = outbox.size();
     emit changed();
 

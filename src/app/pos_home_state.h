@@ -153,7 +153,7 @@ public:
     const std::optional<QJsonObject>& branch() const { return _branch; }
     const std::optional<QJsonObject>& register_() const { return _register; }
     const QJsonArray& branches() const { return _branches; }
-    const QJsonArray& products() const { return _catalogue->products(); }
+    const ProductRecords& products() const { return _catalogue->products(); }
     const std::shared_ptr<const Catalogue>& catalogue() const { return _catalogue; }
     const std::optional<QString>& storeUuid() const { return _storeUuid; }
     const std::optional<QString>& pin() const { return _pin; }

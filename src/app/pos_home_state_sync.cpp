@@ -64,11 +64,10 @@ QCoro::Task<> PosHomeState::_syncPass() {
     try {
         co_await repo->sync();
         co_await repo->pullChanges();
-        const QJsonObject cached = co_await repo->cachedBootstrap();
+        const CachedBootstrap cached = co_await repo->cachedBootstrap();
         if (!self)
             co_return;
-        catalogue =
-            co_await catalogueFor(json::list(cached.value(QStringLiteral("products"))), _catalogue);
+        catalogue = co_await catalogueFor(cached.products, _catalogue);
         if (!self)
             co_return;
         // Read last, with nothing awaited before the screen takes them: a sale
@@ -129,19 +128,20 @@ QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> bra
     const std::optional<QString> wanted = wantedBranch(branchUuid, _branch);
     bool loaded = false;
     QJsonArray branches;
-    QJsonObject payload;
+    CachedBootstrap stored;
     std::shared_ptr<const Catalogue> catalogue;
     bool persistent = true;
     QJsonArray pending;
     try {
         branches = co_await repo->branches(storeUuid);
         if (!branches.isEmpty()) {
-            payload =
-                co_await repo->bootstrap(storeUuid, json::uuidText(branchToLoad(branches, wanted)));
+            // The answer is dropped once stored: what the store holds is read back,
+            // the products kept once, as their text.
+            co_await repo->bootstrap(storeUuid, json::uuidText(branchToLoad(branches, wanted)));
+            stored = co_await repo->cachedBootstrap();
             if (!self)
                 co_return;
-            catalogue = co_await catalogueFor(json::list(payload.value(QStringLiteral("products"))),
-                                              _catalogue);
+            catalogue = co_await catalogueFor(stored.products, _catalogue);
             persistent = co_await requestPersistentStorage();
             if (!self)
                 co_return;
@@ -158,8 +158,8 @@ QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> bra
         co_return;
     }
     _branches = branches;
-    _branch = json::record(payload.value(QStringLiteral("branch")));
-    _register = json::record(payload.value(QStringLiteral("register")));
+    _branch = json::record(stored.branch);
+    _register = json::record(stored.register_);
     takeCatalogue(std::move(catalogue));
     _pendingCount = pending.size();
     _activated = true;
@@ -176,11 +176,10 @@ QCoro::Task<> PosHomeState::_fallBackToCache() {
     std::shared_ptr<const Catalogue> catalogue;
     QJsonArray pending;
     try {
-        const QJsonObject cached = co_await repo->cachedBootstrap();
+        const CachedBootstrap cached = co_await repo->cachedBootstrap();
         if (!self)
             co_return;
-        catalogue =
-            co_await catalogueFor(json::list(cached.value(QStringLiteral("products"))), _catalogue);
+        catalogue = co_await catalogueFor(cached.products, _catalogue);
         if (!self)
             co_return;
         pending = co_await repo->pendingOperations(); // last: a sale made meanwhile counts

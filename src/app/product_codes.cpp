@@ -21,24 +21,26 @@ void keepFirst(QHash<QString, Value>& codes, const QJsonValue& value, const Valu
 } // namespace
 
 ProductCodes::ProductCodes(const QJsonArray& products) {
-    _codes.reserve(products.size() * 2);
-    for (int p = 0; p < products.size(); ++p) {
-        const QJsonObject product = products.at(p).toObject();
-        keepFirst(_codes, product.value(QStringLiteral("sku")), CodeMatch{p, -1});
-        keepFirst(_codes, product.value(QStringLiteral("barcode")), CodeMatch{p, -1});
-        const QJsonValue variants = product.value(QStringLiteral("variants"));
-        if (variants.isArray()) {
-            const QJsonArray list = variants.toArray();
-            for (int v = 0; v < list.size(); ++v) {
-                const QJsonObject variant = list.at(v).toObject();
-                keepFirst(_codes, variant.value(QStringLiteral("sku")), CodeMatch{p, v});
-                keepFirst(_codes, variant.value(QStringLiteral("barcode")), CodeMatch{p, v});
-            }
+    for (const QJsonValue& product : products)
+        add(product.toObject());
+}
+
+void ProductCodes::add(const QJsonObject& product) {
+    const int p = _products++;
+    keepFirst(_codes, product.value(QStringLiteral("sku")), CodeMatch{p, -1});
+    keepFirst(_codes, product.value(QStringLiteral("barcode")), CodeMatch{p, -1});
+    const QJsonValue variants = product.value(QStringLiteral("variants"));
+    if (variants.isArray()) {
+        const QJsonArray list = variants.toArray();
+        for (int v = 0; v < list.size(); ++v) {
+            const QJsonObject variant = list.at(v).toObject();
+            keepFirst(_codes, variant.value(QStringLiteral("sku")), CodeMatch{p, v});
+            keepFirst(_codes, variant.value(QStringLiteral("barcode")), CodeMatch{p, v});
         }
-        for (const QString& field :
-             {QStringLiteral("titleFr"), QStringLiteral("titleAr"), QStringLiteral("titleEn")})
-            keepFirst(_titles, product.value(field), p);
     }
+    for (const QString& field :
+         {QStringLiteral("titleFr"), QStringLiteral("titleAr"), QStringLiteral("titleEn")})
+        keepFirst(_titles, product.value(field), p);
 }
 
 std::optional<CodeMatch> ProductCodes::findExactly(const QString& code) const {

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <optional>
@@ -24,7 +25,10 @@ struct CodeMatch {
 // later one, and a product's own codes over its variants'.
 class ProductCodes {
 public:
+    ProductCodes() = default;
     explicit ProductCodes(const QJsonArray& products);
+    // Adds the next product's codes.
+    void add(const QJsonObject& product);
 
     // The exact sku or barcode (product first, then its variants in order), else
     // the exact titleFr, titleAr or titleEn; after trimming and lower-casing.
@@ -37,6 +41,7 @@ private:
 
     QHash<QString, CodeMatch> _codes;
     QHash<QString, int> _titles;
+    int _products = 0;
 };
 
 } // namespace kavenori

@@ -14,16 +14,12 @@ const QString searchedFields[] = {QStringLiteral("sku"),     QStringLiteral("bar
 
 } // namespace
 
-ProductSearchIndex::ProductSearchIndex(const QJsonArray& products) {
-    reserve(products.size(), products.size() * 80);
-    for (const QJsonValue& value : products) {
-        startEntry();
-        const QJsonObject product = value.toObject();
-        for (const QString& field : searchedFields) {
-            const QJsonValue text = product.value(field);
-            if (text.isString())
-                addText(text.toString());
-        }
+void ProductSearchIndex::add(const QJsonObject& product) {
+    startEntry();
+    for (const QString& field : searchedFields) {
+        const QJsonValue text = product.value(field);
+        if (text.isString())
+            addText(text.toString());
     }
 }
 

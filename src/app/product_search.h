@@ -2,7 +2,7 @@
 
 #include "text_search_index.h"
 
-#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -14,7 +14,8 @@ namespace kavenori {
 // titleAr and titleEn that are texts, one entry per product.
 class ProductSearchIndex : public TextSearchIndex {
 public:
-    explicit ProductSearchIndex(const QJsonArray& products);
+    // Adds the next product's entry.
+    void add(const QJsonObject& product);
 
     qsizetype productCount() const { return entryCount(); }
 };

@@ -1,5 +1,6 @@
 #include "stock_entries.h"
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -13,23 +14,19 @@ const QString searchedFields[] = {QStringLiteral("sku"), QStringLiteral("size"),
 
 } // namespace
 
-StockEntryIndex::StockEntryIndex(const QJsonArray& products) {
-    _firstEntries.reserve(products.size());
-    _variantTexts.reserve(products.size(), 0);
-    for (const QJsonValue& value : products) {
-        _firstEntries.append(int(_variantTexts.entryCount()));
-        _variantTexts.startEntry(); // the product itself
-        const QJsonValue variants = value.toObject().value(QStringLiteral("variants"));
-        if (!variants.isArray())
-            continue;
-        for (const QJsonValue& variant : variants.toArray()) {
-            _variantTexts.startEntry();
-            const QJsonObject record = variant.toObject();
-            for (const QString& field : searchedFields) {
-                const QJsonValue text = record.value(field);
-                if (text.isString())
-                    _variantTexts.addText(text.toString());
-            }
+void StockEntryIndex::add(const QJsonObject& product) {
+    _firstEntries.append(int(_variantTexts.entryCount()));
+    _variantTexts.startEntry(); // the product itself
+    const QJsonValue variants = product.value(QStringLiteral("variants"));
+    if (!variants.isArray())
+        return;
+    for (const QJsonValue& variant : variants.toArray()) {
+        _variantTexts.startEntry();
+        const QJsonObject record = variant.toObject();
+        for (const QString& field : searchedFields) {
+            const QJsonValue text = record.value(field);
+            if (text.isString())
+                _variantTexts.addText(text.toString());
         }
     }
 }

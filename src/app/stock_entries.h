@@ -2,7 +2,7 @@
 
 #include "text_search_index.h"
 
-#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 
 #include <utility>
@@ -15,7 +15,8 @@ namespace kavenori {
 // its worker, so that the list opens without walking the catalogue.
 class StockEntryIndex {
 public:
-    explicit StockEntryIndex(const QJsonArray& products);
+    // Adds the next product's entries.
+    void add(const QJsonObject& product);
 
     qsizetype size() const { return _variantTexts.entryCount(); }
     // The product's position, and its variant's (-1: the product itself).

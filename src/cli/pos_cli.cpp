@@ -147,7 +147,7 @@ Sale saleOf(const Catalogue& catalogue, const QStringList& codes, qint64 cash, q
     return {saleItems(cart), paymentList(cash, card)};
 }
 
-QJsonObject statusRecord(const std::optional<QJsonObject>& identity, const QJsonObject& cached,
+QJsonObject statusRecord(const std::optional<QJsonObject>& identity, const CachedBootstrap& cached,
                          bool activated, const QJsonArray& outbox, const QJsonValue& cursor,
                          const QJsonArray& alerts, const QJsonArray& recent,
                          const QStringList& unreadable) {
@@ -162,9 +162,9 @@ QJsonObject statusRecord(const std::optional<QJsonObject>& identity, const QJson
     return {{QStringLiteral("signedIn"), identity.has_value()},
             {QStringLiteral("identity"), who},
             {QStringLiteral("store"), store},
-            {QStringLiteral("branch"), cached.value(QStringLiteral("branch"))},
-            {QStringLiteral("register"), cached.value(QStringLiteral("register"))},
-            {QStringLiteral("products"), cached.value(QStringLiteral("products")).toArray().size()},
+            {QStringLiteral("branch"), cached.branch},
+            {QStringLiteral("register"), cached.register_},
+            {QStringLiteral("products"), cached.products.size()},
             {QStringLiteral("activated"), activated},
             {QStringLiteral("pending"), outbox.size()},
             {QStringLiteral("cursor"), cursor.isString() ? cursor : QJsonValue(QString())},
@@ -313,7 +313,7 @@ QCoro::Task<> PosCli::login(QString email) {
 
 QCoro::Task<> PosCli::status() {
     const std::optional<QJsonObject> identity = co_await _repo->restore();
-    const QJsonObject cached = co_await _repo->cachedBootstrap();
+    const CachedBootstrap cached = co_await _repo->cachedBootstrap();
     const bool activated = co_await _repo->activated();
     const QJsonArray outbox = co_await _repo->pendingOperations();
     const QJsonValue cursor = co_await _stores.preferences->read(keys::cursor);
@@ -327,20 +327,18 @@ QCoro::Task<> PosCli::status() {
 QCoro::Task<> PosCli::bootstrap(QString branchUuid) {
     const QString storeUuid = signedInStore(co_await _repo->restore());
     const QJsonArray branches = co_await _repo->branches(storeUuid);
-    const QJsonObject cached = co_await _repo->cachedBootstrap();
-    const QJsonObject branch =
-        branchFor(branches, branchUuid, cached.value(QStringLiteral("branch")));
+    const CachedBootstrap cached = co_await _repo->cachedBootstrap();
+    const QJsonObject branch = branchFor(branches, branchUuid, cached.branch);
     const QJsonObject payload = co_await _repo->bootstrap(storeUuid, json::uuidText(branch));
     print(bootstrapSummary(payload));
 }
 
 QCoro::Task<> PosCli::pull() {
     co_await _repo->pullChanges();
-    const QJsonObject cached = co_await _repo->cachedBootstrap();
+    const CachedBootstrap cached = co_await _repo->cachedBootstrap();
     const QJsonValue cursor = co_await _stores.preferences->read(keys::cursor);
-    print(countOf(QStringLiteral("products"),
-                  cached.value(QStringLiteral("products")).toArray().size(),
-                  QStringLiteral("cursor"), cursor));
+    print(countOf(QStringLiteral("products"), cached.products.size(), QStringLiteral("cursor"),
+                  cursor));
 }
 
 QCoro::Task<> PosCli::sync() {
@@ -354,10 +352,9 @@ QCoro::Task<> PosCli::sync() {
 }
 
 QCoro::Task<std::pair<QJsonObject, QJsonObject>> PosCli::branchAndRegister() {
-    const QJsonObject cached = co_await _repo->cachedBootstrap();
-    const std::optional<QJsonObject> branch = json::record(cached.value(QStringLiteral("branch")));
-    const std::optional<QJsonObject> register_ =
-        json::record(cached.value(QStringLiteral("register")));
+    const CachedBootstrap cached = co_await _repo->cachedBootstrap();
+    const std::optional<QJsonObject> branch = json::record(cached.branch);
+    const std::optional<QJsonObject> register_ = json::record(cached.register_);
     if (!branch || !register_)
         throw CliError(QStringLiteral("this register has no branch yet: run bootstrap first"));
     co_return std::pair(*branch, *register_);
@@ -365,9 +362,8 @@ QCoro::Task<std::pair<QJsonObject, QJsonObject>> PosCli::branchAndRegister() {
 
 QCoro::Task<> PosCli::sell(QStringList codes, qint64 cash, qint64 card) {
     const auto [branch, register_] = co_await branchAndRegister();
-    const QJsonObject cached = co_await _repo->cachedBootstrap();
-    const Sale sale =
-        saleOf(Catalogue(json::list(cached.value(QStringLiteral("products")))), codes, cash, card);
+    const CachedBootstrap cached = co_await _repo->cachedBootstrap();
+    const Sale sale = saleOf(Catalogue(cached.products), codes, cash, card);
     const QJsonObject operation = co_await _repo->saleOperation(
         json::uuidText(branch), sale.items, sale.payments, json::uuidText(register_));
     co_await _repo->enqueue(operation);
@@ -375,12 +371,11 @@ QCoro::Task<> PosCli::sell(QStringList codes, qint64 cash, qint64 card) {
 }
 
 QCoro::Task<> PosCli::receipt(QStringList codes, CliOptions options) {
-    const QJsonObject cached = co_await _repo->cachedBootstrap();
-    const Cart cart =
-        cartOf(Catalogue(json::list(cached.value(QStringLiteral("products")))), codes);
-    const ReceiptDocument document = makeReceiptDocument(
-        receiptContent(cart, options.language, json::record(cached.value(QStringLiteral("branch"))),
-                       QDateTime::currentDateTime(), options.widthMm));
+    const CachedBootstrap cached = co_await _repo->cachedBootstrap();
+    const Cart cart = cartOf(Catalogue(cached.products), codes);
+    const ReceiptDocument document =
+        makeReceiptDocument(receiptContent(cart, options.language, json::record(cached.branch),
+                                           QDateTime::currentDateTime(), options.widthMm));
     writeFile(options.out, document.pdf);
     print(receiptSummary(options.out, document, cart));
 }

@@ -7,15 +7,10 @@ namespace kavenori {
 
 namespace {
 
-// The cached bootstrap in the bootstrap's own shape, less the cursor. (Built
-// outside the coroutine: GCC 12 miscompiles braced lists in coroutine bodies.)
-QJsonObject cachedBootstrapRecord(const QJsonValue& products, const QJsonValue& branch,
-                                  const QJsonValue& register_, const QJsonValue& cashiers) {
-    const QJsonValue null(QJsonValue::Null);
-    return QJsonObject{{QStringLiteral("products"), json::list(products)},
-                       {QStringLiteral("branch"), branch.isObject() ? branch : null},
-                       {QStringLiteral("register"), register_.isObject() ? register_ : null},
-                       {QStringLiteral("cashiers"), json::list(cashiers)}};
+// Outside the coroutine: GCC 12 miscompiles conditional expressions that make
+// temporaries inside coroutine bodies.
+QJsonValue recordOrNull(const QJsonValue& value) {
+    return value.isObject() ? value : QJsonValue(QJsonValue::Null);
 }
 
 } // namespace
@@ -41,12 +36,15 @@ QCoro::Task<std::optional<QString>> PosRepository::pin() {
     co_return co_await _secureStorage->read(keys::offlinePin(*uuid));
 }
 
-QCoro::Task<QJsonObject> PosRepository::cachedBootstrap() {
-    const QJsonValue products = co_await _prefs->read(keys::catalogue);
+QCoro::Task<CachedBootstrap> PosRepository::cachedBootstrap() {
+    CachedBootstrap cached;
+    cached.products = co_await _prefs->readRecords(keys::catalogue);
     const QJsonValue branch = co_await _prefs->read(keys::branch);
     const QJsonValue register_ = co_await _prefs->read(keys::register_);
-    const QJsonValue cashiers = co_await _prefs->read(keys::cashiers);
-    co_return cachedBootstrapRecord(products, branch, register_, cashiers);
+    cached.branch = recordOrNull(branch);
+    cached.register_ = recordOrNull(register_);
+    cached.cashiers = json::list(co_await _prefs->read(keys::cashiers));
+    co_return cached;
 }
 
 QCoro::Task<bool> PosRepository::activated() {

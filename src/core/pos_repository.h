@@ -17,6 +17,14 @@ namespace kavenori {
 
 struct UploadBatch;
 
+// What the last bootstrap and the pulls since left on this register.
+struct CachedBootstrap {
+    ProductRecords products;
+    QJsonValue branch;    // a record, or null when never downloaded
+    QJsonValue register_; // a record, or null when never downloaded
+    QJsonArray cashiers;
+};
+
 // The register's one gateway to the back office and to its local stores.
 // Whoever awaits one of its operations holds it in a shared_ptr until the wait ends.
 class PosRepository : public QObject {
@@ -89,9 +97,8 @@ public:
     QCoro::Task<std::optional<QJsonObject>> restore();
     // The offline PIN of the stored identity's user (no token needed).
     QCoro::Task<std::optional<QString>> pin();
-    // The cached bootstrap: products, branch, register and cashiers; branch and
-    // register are null when never downloaded.
-    QCoro::Task<QJsonObject> cachedBootstrap();
+    // The cached bootstrap: products, branch, register and cashiers.
+    QCoro::Task<CachedBootstrap> cachedBootstrap();
     // True once any bootstrap has succeeded on this register.
     QCoro::Task<bool> activated();
     // The outbox, oldest first.

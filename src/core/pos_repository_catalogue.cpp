@@ -104,9 +104,18 @@ std::optional<QString> cursorOf(const QJsonObject& payload) {
     return json::textForm(cursor);
 }
 
-QList<Preferences::Change> bootstrapChanges(const QJsonObject& payload) {
+// The products as records, encoded on a worker thread (100,000 of them take a
+// few hundred milliseconds).
+QFuture<ProductRecords> productRecordsOffThread(const QJsonObject& payload) {
+    return QtConcurrent::run([products = listMember(payload, QStringLiteral("products"))] {
+        return ProductRecords::fromArray(products);
+    });
+}
+
+QList<Preferences::Change> bootstrapChanges(const QJsonObject& payload,
+                                            const ProductRecords& products) {
     QList<Preferences::Change> changes;
-    changes.append({keys::catalogue, listMember(payload, QStringLiteral("products"))});
+    changes.append({keys::catalogue, products});
     changes.append({keys::branch, recordOrNull(payload, QStringLiteral("branch"))});
     changes.append({keys::register_, recordOrNull(payload, QStringLiteral("register"))});
     changes.append({keys::cashiers, listMember(payload, QStringLiteral("cashiers"))});
@@ -117,36 +126,39 @@ QList<Preferences::Change> bootstrapChanges(const QJsonObject& payload) {
 
 // The catalogue with the changes of a pull: a changed product replaces the
 // record under its uuid in place, a new one goes to the end, then deletions go.
-QJsonArray mergedCatalogue(const QJsonArray& stored, const QJsonArray& changed,
-                           const QJsonArray& deleted) {
+// A later stored record under a uuid already seen takes the earlier one's place.
+ProductRecords mergedCatalogue(const ProductRecords& stored, const QJsonArray& changed,
+                               const QJsonArray& deleted) {
     if (changed.isEmpty() && deleted.isEmpty())
         return stored;
-    QJsonArray merged = stored;
+    // Where each position of the merged list takes its record from: the stored
+    // list (a position >= 0) or the changes (-1 - their position).
+    QList<qsizetype> sources;
+    sources.reserve(stored.size() + changed.size());
     QHash<QString, qsizetype> positions;
     positions.reserve(stored.size() + changed.size());
     QSet<qsizetype> removed;
-    auto put = [&](const QString& key, const QJsonValue& record, qsizetype at) {
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        sources.append(i);
+        const QString key = stored.uuid(i);
+        if (key.isEmpty())
+            continue;
         const auto known = positions.constFind(key);
         if (known == positions.cend()) {
-            positions.insert(key, at);
-            return;
+            positions.insert(key, i);
+        } else {
+            sources[*known] = i;
+            removed.insert(i);
         }
-        merged.replace(*known, record); // a later record under a known key takes its place
-        removed.insert(at);
-    };
-    for (qsizetype i = 0; i < stored.size(); ++i) {
-        const QString key = json::uuidText(stored.at(i));
-        if (!key.isEmpty())
-            put(key, stored.at(i), i);
     }
-    for (const QJsonValue& product : changed) {
-        const QString key = json::uuidText(product);
+    for (qsizetype j = 0; j < changed.size(); ++j) {
+        const QString key = json::uuidText(changed.at(j));
         const auto known = positions.constFind(key);
         if (known != positions.cend()) {
-            merged.replace(*known, product);
+            sources[*known] = -1 - j;
         } else {
-            positions.insert(key, merged.size());
-            merged.append(product);
+            positions.insert(key, sources.size());
+            sources.append(-1 - j);
         }
     }
     for (const QJsonValue& uuid : deleted) {
@@ -154,14 +166,17 @@ QJsonArray mergedCatalogue(const QJsonArray& stored, const QJsonArray& changed,
         if (known != positions.cend())
             removed.insert(*known);
     }
-    if (removed.isEmpty())
-        return merged;
-    QJsonArray kept;
-    for (qsizetype i = 0; i < merged.size(); ++i) {
-        if (!removed.contains(i))
-            kept.append(merged.at(i));
+    ProductRecords::Builder merged(stored.jsonText().size());
+    for (qsizetype at = 0; at < sources.size(); ++at) {
+        if (removed.contains(at))
+            continue;
+        const qsizetype source = sources.at(at);
+        if (source >= 0)
+            merged.append(stored, source);
+        else
+            merged.append(changed.at(-1 - source));
     }
-    return kept;
+    return merged.take();
 }
 
 // What a pull answer brings, checked.
@@ -177,12 +192,12 @@ PullAnswer pullAnswerOf(const QJsonObject& payload) {
 }
 
 // The merge walks the whole catalogue: it runs on a worker thread, off the screen's.
-QFuture<QJsonArray> mergedOffThread(const QJsonArray& catalogue, const PullAnswer& answer) {
+QFuture<ProductRecords> mergedOffThread(const ProductRecords& catalogue, const PullAnswer& answer) {
     return QtConcurrent::run(
         [catalogue, answer] { return mergedCatalogue(catalogue, answer.changed, answer.deleted); });
 }
 
-QList<Preferences::Change> pulledChanges(const std::optional<QJsonArray>& merged,
+QList<Preferences::Change> pulledChanges(const std::optional<ProductRecords>& merged,
                                          const std::optional<QString>& cursor) {
     QList<Preferences::Change> changes;
     if (merged)
@@ -197,7 +212,8 @@ QList<Preferences::Change> pulledChanges(const std::optional<QJsonArray>& merged
 QCoro::Task<QJsonObject> PosRepository::bootstrap(QString storeUuid, QString branchUuid) {
     const HttpResponse response = co_await _send(bootstrapRequest(storeUuid, branchUuid));
     const QJsonObject payload = payloadObject(response);
-    co_await _prefs->write(bootstrapChanges(payload));
+    const ProductRecords products = co_await productRecordsOffThread(payload);
+    co_await _prefs->write(bootstrapChanges(payload, products));
     co_return payload;
 }
 
@@ -240,12 +256,12 @@ QCoro::Task<> PosRepository::pullChanges() {
 
     const PullAnswer answer = pullAnswerOf(payload);
 
-    std::optional<QJsonArray> merged;
+    std::optional<ProductRecords> merged;
     if (!answer.changed.isEmpty() || !answer.deleted.isEmpty()) {
         const QJsonValue branchNow = co_await _prefs->read(keys::branch);
         if (json::uuidText(branchNow) != branchUuid)
             co_return; // the register switched branch meanwhile: these changes are not its own
-        const QJsonArray catalogue = json::list(co_await _prefs->read(keys::catalogue));
+        const ProductRecords catalogue = co_await _prefs->readRecords(keys::catalogue);
         merged = co_await mergedOffThread(catalogue, answer);
     }
     // Only a bootstrap replaces the catalogue behind a pull's back, and it always

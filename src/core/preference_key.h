@@ -4,8 +4,9 @@
 
 namespace kavenori {
 
-// How a preference is kept: plain text, a boolean, or JSON text of a given shape.
-enum class StoredForm { Text, Boolean, JsonArray, JsonObject, JsonObjectOrNull };
+// How a preference is kept: plain text, a boolean, or JSON text of a given shape
+// (Records: an array of records, held in memory as its text).
+enum class StoredForm { Text, Boolean, JsonArray, JsonObject, JsonObjectOrNull, Records };
 
 struct PreferenceKey {
     QString name;

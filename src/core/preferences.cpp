@@ -14,7 +14,7 @@
 namespace kavenori {
 
 struct LoadedPreference {
-    QJsonValue value{QJsonValue::Undefined};
+    Preferences::Value value{QJsonValue(QJsonValue::Undefined)};
     QString error;
 };
 
@@ -34,8 +34,10 @@ struct SetAsideListing {
 
 namespace {
 
+using Value = Preferences::Value;
+
 // Decodes a stored value as its key's form; none when it does not fit the form.
-std::optional<QJsonValue> decode(const StoredValue& stored, StoredForm form) {
+std::optional<Value> decode(const StoredValue& stored, StoredForm form) {
     if (form == StoredForm::Boolean) {
         if (stored.kind != StoredValue::Kind::Boolean)
             return std::nullopt;
@@ -47,6 +49,11 @@ std::optional<QJsonValue> decode(const StoredValue& stored, StoredForm form) {
         return QJsonValue(QString::fromUtf8(stored.text));
     if (form == StoredForm::JsonObjectOrNull && stored.text.trimmed() == "null")
         return QJsonValue(QJsonValue::Null);
+    if (form == StoredForm::Records) {
+        if (std::optional<ProductRecords> records = ProductRecords::fromJsonText(stored.text))
+            return *records;
+        return std::nullopt;
+    }
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(stored.text, &error);
     if (error.error != QJsonParseError::NoError)
@@ -58,7 +65,10 @@ std::optional<QJsonValue> decode(const StoredValue& stored, StoredForm form) {
     return std::nullopt;
 }
 
-std::optional<StoredValue> encode(const QJsonValue& value, StoredForm form) {
+std::optional<StoredValue> encode(const Value& held, StoredForm form) {
+    if (const auto* records = std::get_if<ProductRecords>(&held))
+        return StoredValue::ofText(records->jsonText());
+    const QJsonValue& value = std::get<QJsonValue>(held);
     if (value.isUndefined())
         return std::nullopt;
     switch (form) {
@@ -114,11 +124,11 @@ void moveSingleValueOutbox(PreferencesStore& store, OutboxRows& outbox) {
     const std::optional<StoredValue> stored = store.read(keys::outbox.name);
     if (!stored)
         return;
-    const std::optional<QJsonValue> value = decode(*stored, keys::outbox.form);
+    const std::optional<Value> value = decode(*stored, keys::outbox.form);
     QList<PreferenceChange> changes;
     OutboxChange moved;
     if (value)
-        moved.added = outbox.rowsFor(value->toArray());
+        moved.added = outbox.rowsFor(std::get<QJsonValue>(*value).toArray());
     else
         changes.append(setAside(keys::outbox.name, *stored, store));
     changes.append({keys::outbox.name, std::nullopt});
@@ -175,7 +185,7 @@ QFuture<LoadedPreference> Preferences::startLoading(const PreferenceKey& key) {
                     checked->insert(key.name);
                     return {};
                 }
-                if (std::optional<QJsonValue> value = decode(*stored, key.form)) {
+                if (std::optional<Value> value = decode(*stored, key.form)) {
                     checked->insert(key.name);
                     return {*value, {}};
                 }
@@ -201,7 +211,7 @@ QFuture<LoadedOutbox> Preferences::startLoadingOutbox() {
 }
 
 QFuture<WriteOutcome> Preferences::startWriting(QList<Change> changes,
-                                                QList<std::optional<QJsonValue>> before,
+                                                QList<std::optional<Value>> before,
                                                 OutboxEdit outboxEdit) {
     return QtConcurrent::run(
         &_worker,
@@ -261,7 +271,7 @@ QCoro::Task<QStringList> Preferences::setAsideKeys() {
     co_return listing.keys;
 }
 
-QCoro::Task<QJsonValue> Preferences::read(PreferenceKey key) {
+QCoro::Task<Preferences::Value> Preferences::readValue(PreferenceKey key) {
     if (const auto known = _values.constFind(key.name); known != _values.cend())
         co_return *known;
 
@@ -282,7 +292,20 @@ QCoro::Task<QJsonValue> Preferences::read(PreferenceKey key) {
     co_return loaded.value;
 }
 
-QCoro::Task<> Preferences::write(PreferenceKey key, QJsonValue value) {
+QCoro::Task<QJsonValue> Preferences::read(PreferenceKey key) {
+    Q_ASSERT(key.form != StoredForm::Records);
+    const Value value = co_await readValue(std::move(key));
+    co_return std::get<QJsonValue>(value);
+}
+
+QCoro::Task<ProductRecords> Preferences::readRecords(PreferenceKey key) {
+    Q_ASSERT(key.form == StoredForm::Records);
+    const Value value = co_await readValue(std::move(key));
+    const auto* records = std::get_if<ProductRecords>(&value);
+    co_return records ? *records : ProductRecords();
+}
+
+QCoro::Task<> Preferences::write(PreferenceKey key, Value value) {
     QList<Change> changes;
     changes.append({std::move(key), std::move(value)});
     co_await write(std::move(changes));
@@ -299,9 +322,9 @@ QCoro::Task<OutboxSnapshot> Preferences::readOutbox() {
     co_return loaded.outbox;
 }
 
-QList<std::optional<QJsonValue>> Preferences::remember(const QList<Change>& changes) {
+QList<std::optional<Preferences::Value>> Preferences::remember(const QList<Change>& changes) {
     // What each key held: the worker leaves out the values that did not change.
-    QList<std::optional<QJsonValue>> before;
+    QList<std::optional<Value>> before;
     for (const Change& change : changes) {
         const auto known = _values.constFind(change.first.name);
         before.append(known != _values.cend() ? std::optional(*known) : std::nullopt);
@@ -317,7 +340,7 @@ QCoro::Task<> Preferences::write(QList<Change> changes, OutboxEdit outbox) {
     if (_failed->load())
         throw StoreError(QStringLiteral("An earlier change of the preferences could not be "
                                         "written; try again in a moment."));
-    QList<std::optional<QJsonValue>> before = remember(changes);
+    QList<std::optional<Value>> before = remember(changes);
     if (changes.isEmpty() && outbox.isEmpty())
         co_return;
 

@@ -3,6 +3,7 @@
 #include "outbox_rows.h"
 #include "preference_key.h"
 #include "preferences_store.h"
+#include "product_records.h"
 
 #include <QCoroTask>
 #include <QFuture>
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace kavenori {
 
@@ -48,10 +50,14 @@ struct SetAsideListing;
 // its order and after the rows already there, the next time the outbox is read
 // or changed; a row that does not hold an operation is moved aside as a value
 // is, under the outbox key's backup name.
+//
+// A key of the Records form (the catalogue) holds ProductRecords rather than a
+// JSON value: its records stay in memory as their text.
 class Preferences : public QObject {
     Q_OBJECT
 public:
-    using Change = std::pair<PreferenceKey, QJsonValue>;
+    using Value = std::variant<QJsonValue, ProductRecords>;
+    using Change = std::pair<PreferenceKey, Value>;
 
     explicit Preferences(std::unique_ptr<PreferencesStore> store, QObject* parent = nullptr);
     ~Preferences() override;
@@ -59,12 +65,15 @@ public:
     // Undefined when absent; a string (Text), a bool (Boolean), or the decoded JSON.
     // Throws StoreError when the store cannot be read.
     QCoro::Task<QJsonValue> read(PreferenceKey key);
+    // The records of a key of the Records form; none stored reads as no records.
+    // Throws StoreError when the store cannot be read.
+    QCoro::Task<ProductRecords> readRecords(PreferenceKey key);
 
     // Writes every change in one transaction; an undefined value removes the key.
     // Completes once the changes are durable; throws StoreError when they could not
     // be written, in which case none of them are.
     QCoro::Task<> write(QList<Change> changes);
-    QCoro::Task<> write(PreferenceKey key, QJsonValue value);
+    QCoro::Task<> write(PreferenceKey key, Value value);
     // Writes the changes and edits the outbox, all in one transaction.
     QCoro::Task<> write(QList<Change> changes, OutboxEdit outbox);
 
@@ -81,16 +90,17 @@ public:
 
 private:
     // Makes the changes the values in memory; gives what each key held before.
-    QList<std::optional<QJsonValue>> remember(const QList<Change>& changes);
+    QList<std::optional<Value>> remember(const QList<Change>& changes);
+    QCoro::Task<Value> readValue(PreferenceKey key);
     QFuture<LoadedPreference> startLoading(const PreferenceKey& key);
     QFuture<LoadedOutbox> startLoadingOutbox();
-    QFuture<WriteOutcome> startWriting(QList<Change> changes,
-                                       QList<std::optional<QJsonValue>> before, OutboxEdit outbox);
+    QFuture<WriteOutcome> startWriting(QList<Change> changes, QList<std::optional<Value>> before,
+                                       OutboxEdit outbox);
     QFuture<SetAsideListing> startListingSetAside();
 
     std::unique_ptr<PreferencesStore> _store;
     QThreadPool _worker;
-    QHash<QString, QJsonValue> _values;
+    QHash<QString, Value> _values;
     QHash<QString, QFuture<LoadedPreference>> _loading;
     std::shared_ptr<std::atomic<bool>> _failed = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<QSet<QString>> _checkedKeys = std::make_shared<QSet<QString>>();

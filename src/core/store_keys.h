@@ -12,7 +12,7 @@ inline const PreferenceKey identity{QStringLiteral("pos_identity"), StoredForm::
 // The outbox as one value, as earlier versions kept it: the preferences move what it
 // holds into the outbox's own rows wherever they find it.
 inline const PreferenceKey outbox{QStringLiteral("pos_outbox"), StoredForm::JsonArray};
-inline const PreferenceKey catalogue{QStringLiteral("pos_catalogue"), StoredForm::JsonArray};
+inline const PreferenceKey catalogue{QStringLiteral("pos_catalogue"), StoredForm::Records};
 inline const PreferenceKey cursor{QStringLiteral("pos_cursor"), StoredForm::Text};
 inline const PreferenceKey branch{QStringLiteral("pos_branch"), StoredForm::JsonObjectOrNull};
 inline const PreferenceKey register_{QStringLiteral("pos_register"), StoredForm::JsonObjectOrNull};

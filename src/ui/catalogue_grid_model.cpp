@@ -18,6 +18,8 @@ void CatalogueGridModel::setColumns(int columns) {
 
 void CatalogueGridModel::show(std::shared_ptr<const Catalogue> catalogue, const QList<int>& shown) {
     const bool sameContent = _catalogue && catalogue && _catalogue->sameContent(*catalogue);
+    if (!sameContent)
+        _decodedPosition = -1;
     if (shown == _shown) {
         // The same tiles in the same places: equal products stay as drawn, changed
         // ones redraw where they are (a view draws only the tiles on screen).
@@ -63,7 +65,11 @@ std::optional<QJsonObject> CatalogueGridModel::productAt(const QModelIndex& inde
     const int position = positionAt(index);
     if (position < 0)
         return std::nullopt;
-    return _catalogue->product(position);
+    if (position != _decodedPosition) {
+        _decoded = _catalogue->product(position);
+        _decodedPosition = position;
+    }
+    return _decoded;
 }
 
 QVariant CatalogueGridModel::data(const QModelIndex& index, int role) const {

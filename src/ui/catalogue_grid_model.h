@@ -47,6 +47,9 @@ private:
 
     std::shared_ptr<const Catalogue> _catalogue;
     QList<int> _shown;
+    // The last product decoded: a tile asks for several roles in a row.
+    mutable int _decodedPosition = -1;
+    mutable QJsonObject _decoded;
     QString _language = QStringLiteral("fr");
     int _columns = 3;
 };

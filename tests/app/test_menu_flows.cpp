@@ -194,7 +194,7 @@ private slots:
     // Stock adjustment.
 
     void theChoiceListHasEachProductThenItsVariants() {
-        const auto catalogue = std::make_shared<const Catalogue>(smallCatalogue());
+        const auto catalogue = std::make_shared<const Catalogue>(recordsOf(smallCatalogue()));
         const StockChoices french(catalogue, QStringLiteral("fr"));
         QCOMPARE(french.size(), 8 + 1 + 2);
         QCOMPARE(french.label(0), QStringLiteral("Café moulu 250 g"));

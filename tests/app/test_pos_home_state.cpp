@@ -109,7 +109,7 @@ private slots:
         state.start();
         QTRY_COMPARE(state.pendingCount(), 2);
         QTRY_COMPARE(state.view(), view);
-        QCOMPARE(state.products(), smallCatalogue());
+        QCOMPARE(state.products().toArray(), smallCatalogue());
         QCOMPARE(state.branch()->value(QStringLiteral("name")).toString(),
                  QStringLiteral("Alger Centre"));
         QCOMPARE(state.register_()->value(QStringLiteral("uuid")).toString(),

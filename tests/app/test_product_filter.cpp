@@ -1,3 +1,5 @@
+#include "support/catalogue_fixtures.h"
+
 #include "app/catalogue.h"
 #include "app/product_search.h"
 
@@ -5,6 +7,7 @@
 #include <QTest>
 
 using namespace kavenori;
+using kavenori::testing::recordsOf;
 
 namespace {
 
@@ -19,8 +22,9 @@ QJsonArray oddCatalogue() {
         QJsonObject{{QStringLiteral("uuid"), QStringLiteral("p1")},
                     {QStringLiteral("barcode"), 6130000000028.0},
                     {QStringLiteral("title"), QStringLiteral("Thé vert")}},
-        QJsonValue(42),
-        QJsonArray{QStringLiteral("caf")},
+        QJsonObject{{QStringLiteral("uuid"), QStringLiteral("p2")}, {QStringLiteral("price"), 42}},
+        QJsonObject{{QStringLiteral("uuid"), QStringLiteral("p3")},
+                    {QStringLiteral("tags"), QJsonArray{QStringLiteral("caf")}}},
         QJsonObject{
             {QStringLiteral("uuid"), QStringLiteral("p4")},
             {QStringLiteral("sku"), QJsonValue::Null},
@@ -66,49 +70,51 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QList<int>, shown);
         ProductFilter filter;
-        filter.setCatalogue(std::make_shared<const Catalogue>(oddCatalogue()));
+        filter.setCatalogue(std::make_shared<const Catalogue>(recordsOf(oddCatalogue())));
         QCOMPARE(filter.apply(text), shown);
     }
 
     void typingAndErasingGiveTheSameAnswersAsFreshQueries() {
         ProductFilter typed;
-        typed.setCatalogue(std::make_shared<const Catalogue>(oddCatalogue()));
+        typed.setCatalogue(std::make_shared<const Catalogue>(recordsOf(oddCatalogue())));
         for (const QString& text :
              {QStringLiteral("c"), QStringLiteral("ca"), QStringLiteral("caf"),
               QStringLiteral("caf-"), QStringLiteral("caf"), QStringLiteral("c"),
               QStringLiteral("co"), QString()}) {
             ProductFilter fresh;
-            fresh.setCatalogue(std::make_shared<const Catalogue>(oddCatalogue()));
+            fresh.setCatalogue(std::make_shared<const Catalogue>(recordsOf(oddCatalogue())));
             QCOMPARE(typed.apply(text), fresh.apply(text));
         }
     }
 
     void aNewCatalogueIsSearchedAfresh() {
         ProductFilter filter;
-        filter.setCatalogue(std::make_shared<const Catalogue>(oddCatalogue()));
+        filter.setCatalogue(std::make_shared<const Catalogue>(recordsOf(oddCatalogue())));
         QCOMPARE(filter.apply(QStringLiteral("thé")), QList<int>{1});
-        filter.setCatalogue(std::make_shared<const Catalogue>(
-            QJsonArray{QJsonObject{{QStringLiteral("titleFr"), QStringLiteral("Thé noir")}}}));
+        filter.setCatalogue(std::make_shared<const Catalogue>(recordsOf(
+            QJsonArray{QJsonObject{{QStringLiteral("titleFr"), QStringLiteral("Thé noir")}}})));
         QCOMPARE(filter.apply(QStringLiteral("thé")), QList<int>{0});
     }
 
     void anEqualCatalogueKeepsItsVersionAndItsResults() {
-        const auto first = std::make_shared<const Catalogue>(oddCatalogue());
+        const auto first = std::make_shared<const Catalogue>(recordsOf(oddCatalogue()));
         ProductFilter filter;
         filter.setCatalogue(first);
         const QList<int> before = filter.apply(QStringLiteral("caf"));
 
-        QFuture<std::shared_ptr<const Catalogue>> equal = catalogueFor(oddCatalogue(), first);
+        QFuture<std::shared_ptr<const Catalogue>> equal =
+            catalogueFor(recordsOf(oddCatalogue()), first);
         QTRY_VERIFY(equal.isFinished());
         QVERIFY(equal.result()->sameContent(*first));
-        QCOMPARE(equal.result()->products(), oddCatalogue());
+        QCOMPARE(equal.result()->products().toArray(), oddCatalogue());
         filter.setCatalogue(equal.result());
         QCOMPARE(filter.apply(QStringLiteral("caf")), before);
 
         QJsonArray renamed = oddCatalogue();
         renamed.replace(1, QJsonObject{{QStringLiteral("uuid"), QStringLiteral("p1")},
                                        {QStringLiteral("title"), QStringLiteral("Café glacé")}});
-        QFuture<std::shared_ptr<const Catalogue>> changed = catalogueFor(renamed, equal.result());
+        QFuture<std::shared_ptr<const Catalogue>> changed =
+            catalogueFor(recordsOf(renamed), equal.result());
         QTRY_VERIFY(changed.isFinished());
         QVERIFY(!changed.result()->sameContent(*first));
         filter.setCatalogue(changed.result());

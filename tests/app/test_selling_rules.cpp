@@ -377,7 +377,7 @@ private slots:
     }
 
     void theCatalogueFindsProductsAndVariants() {
-        const Catalogue catalogue(smallCatalogue());
+        const Catalogue catalogue(recordsOf(smallCatalogue()));
         const std::optional<Catalogue::Found> variant =
             catalogue.findCode(QStringLiteral("PL-BL-M"));
         QVERIFY(variant);

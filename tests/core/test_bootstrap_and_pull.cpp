@@ -63,10 +63,10 @@ private slots:
                      .toObject()
                      .value(QStringLiteral("extra")),
                  QJsonValue(QStringLiteral("kept")));
-        const QJsonObject cached = waitForTask(fixture.repo->cachedBootstrap());
-        QCOMPARE(cached.value(QStringLiteral("branch")).toObject(), branch);
-        QVERIFY(cached.value(QStringLiteral("register")).isNull());
-        QCOMPARE(cached.value(QStringLiteral("cashiers")).toArray().size(), 1);
+        const CachedBootstrap cached = waitForTask(fixture.repo->cachedBootstrap());
+        QCOMPARE(cached.branch.toObject(), branch);
+        QVERIFY(cached.register_.isNull());
+        QCOMPARE(cached.cashiers.size(), 1);
     }
 
     void aBootstrapWithoutProductsOrCursorEmptiesThem() {

@@ -90,7 +90,29 @@ private slots:
         QCOMPARE(readNow(fresh, keys::branch), QJsonValue(QJsonValue::Null));
         QCOMPARE(readNow(fresh, keys::activated), QJsonValue(true));
         QCOMPARE(readNow(fresh, keys::cursor), QJsonValue(QStringLiteral("42")));
-        QCOMPARE(readNow(fresh, keys::catalogue), QJsonValue(QJsonValue::Undefined));
+        QVERIFY(waitForTask(fresh.readRecords(keys::catalogue)).isEmpty());
+    }
+
+    void theCatalogueIsKeptAsTheTextOfItsRecords() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("preferences.sqlite"));
+        const QJsonArray products{
+            QJsonObject{{QStringLiteral("uuid"), QStringLiteral("p-1")},
+                        {QStringLiteral("titleAr"), QStringLiteral("قهوة")}},
+            QJsonObject{{QStringLiteral("uuid"), 2}, {QStringLiteral("price"), 150}}};
+        const ProductRecords records = ProductRecords::fromArray(products);
+        {
+            Preferences prefs(std::make_unique<SqlitePreferencesStore>(path));
+            waitForTask(prefs.write(keys::catalogue, records));
+            QCOMPARE(waitForTask(prefs.readRecords(keys::catalogue)), records);
+        }
+        // Stored as the JSON array it always was, so earlier stores read the same.
+        QCOMPARE(SqlitePreferencesStore(path).read(QStringLiteral("pos_catalogue")),
+                 StoredValue::ofText(records.jsonText()));
+        Preferences fresh(std::make_unique<SqlitePreferencesStore>(path));
+        const ProductRecords read = waitForTask(fresh.readRecords(keys::catalogue));
+        QCOMPARE(read.toArray(), products);
+        QCOMPARE(read.uuid(1), QStringLiteral("2"));
     }
 
     void aReadSeesAWriteBeforeItIsDurable() {
@@ -119,21 +141,25 @@ private slots:
         TestStores stores;
         Preferences& prefs = *stores.stores.preferences;
         const qsizetype before = stores.preferencesBackend->applyCount();
+        const QJsonArray products{QJsonObject{{QStringLiteral("uuid"), QStringLiteral("p")}}};
         QList<Preferences::Change> changes;
-        changes.append({keys::catalogue, QJsonArray{1}});
+        changes.append({keys::catalogue, ProductRecords::fromArray(products)});
         changes.append({keys::cursor, QStringLiteral("9")});
         waitForTask(prefs.write(changes));
         QCOMPARE(stores.preferencesBackend->applyCount(), before + 1);
-        QCOMPARE(stores.storedJson(QStringLiteral("pos_catalogue")), QJsonValue(QJsonArray{1}));
+        QCOMPARE(stores.storedJson(QStringLiteral("pos_catalogue")), QJsonValue(products));
         QCOMPARE(stores.stored(QStringLiteral("pos_cursor")), StoredValue::ofText("9"));
     }
 
     void writingTheSameValueAgainTouchesNothing() {
         TestStores stores;
         Preferences& prefs = *stores.stores.preferences;
-        writeNow(prefs, keys::catalogue, QJsonArray{1, 2});
+        writeNow(prefs, keys::recentSales, QJsonArray{1, 2});
+        const QJsonArray products{QJsonObject{{QStringLiteral("uuid"), QStringLiteral("p")}}};
+        waitForTask(prefs.write(keys::catalogue, ProductRecords::fromArray(products)));
         const qsizetype before = stores.preferencesBackend->applyCount();
-        writeNow(prefs, keys::catalogue, QJsonArray{1, 2});
+        writeNow(prefs, keys::recentSales, QJsonArray{1, 2});
+        waitForTask(prefs.write(keys::catalogue, ProductRecords::fromArray(products)));
         QCOMPARE(stores.preferencesBackend->applyCount(), before);
     }
 
@@ -153,6 +179,8 @@ private slots:
             << QStringLiteral("pos_activated") << QByteArray("yes") << false;
         QTest::newRow("catalogue stored as boolean")
             << QStringLiteral("pos_catalogue") << QByteArray() << true;
+        QTest::newRow("catalogue cut short")
+            << QStringLiteral("pos_catalogue") << QByteArray("[{\"uuid\":\"a\"},{\"uu") << false;
     }
 
     void undecodableValuesAreKeptAsideAndReadAsAbsent() {
@@ -170,16 +198,21 @@ private slots:
         stores.preferencesBackend->apply({{key, broken}});
         Preferences& prefs = *stores.stores.preferences;
 
-        QCOMPARE(readNow(prefs, preferenceKey), QJsonValue(QJsonValue::Undefined));
+        if (preferenceKey.form == StoredForm::Records)
+            QVERIFY(waitForTask(prefs.readRecords(preferenceKey)).isEmpty());
+        else
+            QCOMPARE(readNow(prefs, preferenceKey), QJsonValue(QJsonValue::Undefined));
         const QList<QString> backups = backupKeysOf(stores, key);
         QCOMPARE(backups.size(), 1);
         QCOMPARE(stores.stored(backups.first()), broken);
 
         // Carrying on with the default and writing the key keeps the copy.
-        writeNow(prefs, preferenceKey,
-                 preferenceKey.form == StoredForm::Boolean     ? QJsonValue(true)
-                 : preferenceKey.form == StoredForm::JsonArray ? QJsonValue(QJsonArray{})
-                                                               : QJsonValue(QJsonObject{}));
+        const Preferences::Value fresh =
+            preferenceKey.form == StoredForm::Boolean     ? Preferences::Value(QJsonValue(true))
+            : preferenceKey.form == StoredForm::JsonArray ? Preferences::Value(QJsonArray{})
+            : preferenceKey.form == StoredForm::Records   ? Preferences::Value(ProductRecords())
+                                                          : Preferences::Value(QJsonObject{});
+        waitForTask(prefs.write(preferenceKey, fresh));
         QCOMPARE(backupKeysOf(stores, key).size(), 1);
         QCOMPARE(stores.stored(backups.first()), broken);
     }

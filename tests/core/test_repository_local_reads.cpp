@@ -22,14 +22,12 @@ private slots:
         QCOMPARE(waitForTask(repo.pin()), std::nullopt);
         QCOMPARE(waitForTask(repo.activated()), false);
         QCOMPARE(waitForTask(repo.pendingOperations()), QJsonArray());
-        const QJsonObject cached = waitForTask(repo.cachedBootstrap());
-        QCOMPARE(cached.keys(),
-                 (QStringList{QStringLiteral("branch"), QStringLiteral("cashiers"),
-                              QStringLiteral("products"), QStringLiteral("register")}));
-        QCOMPARE(cached.value(QStringLiteral("products")), QJsonValue(QJsonArray()));
-        QCOMPARE(cached.value(QStringLiteral("cashiers")), QJsonValue(QJsonArray()));
-        QVERIFY(cached.value(QStringLiteral("branch")).isNull());
-        QVERIFY(cached.value(QStringLiteral("register")).isNull());
+        const CachedBootstrap cached = waitForTask(repo.cachedBootstrap());
+        QVERIFY(cached.products.isEmpty());
+        QCOMPARE(cached.products.jsonText(), QByteArray("[]"));
+        QCOMPARE(cached.cashiers, QJsonArray());
+        QVERIFY(cached.branch.isNull());
+        QVERIFY(cached.register_.isNull());
     }
 
     void theIdentityCountsOnlyWithAnAccessToken() {
@@ -63,10 +61,10 @@ private slots:
         stores.seedJson(QStringLiteral("pos_outbox"),
                         QJsonArray{QJsonObject{{QStringLiteral("uuid"), 1}}});
         PosRepository repo(QStringLiteral("https://example.test/api/v1"), stores.stores);
-        const QJsonObject cached = waitForTask(repo.cachedBootstrap());
-        QCOMPARE(cached.value(QStringLiteral("products")).toArray(), smallCatalogue());
-        QCOMPARE(cached.value(QStringLiteral("branch")).toObject(), branch);
-        QVERIFY(cached.value(QStringLiteral("register")).isNull());
+        const CachedBootstrap cached = waitForTask(repo.cachedBootstrap());
+        QCOMPARE(cached.products.toArray(), smallCatalogue());
+        QCOMPARE(cached.branch.toObject(), branch);
+        QVERIFY(cached.register_.isNull());
         QCOMPARE(waitForTask(repo.activated()), true);
         QCOMPARE(waitForTask(repo.pendingOperations()).size(), 1);
     }

@@ -115,9 +115,7 @@ private slots:
         QVERIFY2(streamedBootstrap.value,
                  qPrintable(streamedBootstrap.failure ? streamedBootstrap.failure->description()
                                                       : streamedBootstrap.otherFailure));
-        QCOMPARE(waitForTask(streaming.repo->cachedBootstrap())
-                     .value(QStringLiteral("products"))
-                     .toArray(),
+        QCOMPARE(waitForTask(streaming.repo->cachedBootstrap()).products.toArray(),
                  smallCatalogue());
 
         // Silence: given up after the receive time-out, as having no answer.

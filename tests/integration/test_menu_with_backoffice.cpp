@@ -68,9 +68,10 @@ class TestMenuWithBackOffice : public QObject {
         return reg->stores.storedJson(QStringLiteral("pos_sync_alerts")).toArray();
     }
     QJsonObject product(const QString& uuid) {
-        for (const QJsonValue& value : state().products())
-            if (json::uuidText(value) == uuid)
-                return value.toObject();
+        const ProductRecords& products = state().products();
+        for (qsizetype i = 0; i < products.size(); ++i)
+            if (products.uuid(i) == uuid)
+                return products.at(i);
         return {};
     }
 

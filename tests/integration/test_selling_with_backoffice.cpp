@@ -62,7 +62,7 @@ private slots:
 
         // A tap on the coffee, a scan of the large T-shirt, then the T-shirt's own
         // code: the variant choice, medium, twice.
-        const QJsonArray products = state.products();
+        const QJsonArray products = state.products().toArray();
         const auto coffee =
             std::find_if(products.begin(), products.end(), [&office](const QJsonValue& product) {
                 return json::uuidText(product) == office.simpleProduct;

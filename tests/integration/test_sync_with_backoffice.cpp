@@ -50,8 +50,7 @@ struct Till {
     qsizetype pending() { return waitForTask(repo->pendingOperations()).size(); }
 
     QJsonObject catalogued(const QString& productUuid) {
-        const QJsonArray products =
-            waitForTask(repo->cachedBootstrap()).value(QStringLiteral("products")).toArray();
+        const QJsonArray products = waitForTask(repo->cachedBootstrap()).products.toArray();
         for (const QJsonValue& product : products) {
             if (product.toObject().value(QStringLiteral("uuid")).toString() == productUuid)
                 return product.toObject();

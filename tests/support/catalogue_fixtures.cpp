@@ -145,4 +145,8 @@ QJsonObject identityRecord(const QString& uuid, const QString& storeUuid) {
     };
 }
 
+ProductRecords recordsOf(const QJsonArray& products) {
+    return ProductRecords::fromArray(products);
+}
+
 } // namespace kavenori::testing

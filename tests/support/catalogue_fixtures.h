@@ -2,6 +2,8 @@
 
 // Product records for tests, screenshots and benchmarks.
 
+#include "core/product_records.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -18,6 +20,9 @@ QJsonObject polo();
 // n generated products of about 500 bytes each, with realistic fields
 // (titles in three languages, sku, barcode, prices, stock, a few variants).
 QJsonArray generatedCatalogue(int n);
+
+// The records of a list of records, as the register holds a catalogue.
+ProductRecords recordsOf(const QJsonArray& products);
 
 // A signed-in identity for one store.
 QJsonObject identityRecord(const QString& uuid = QStringLiteral("u-1"),

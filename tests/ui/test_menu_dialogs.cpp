@@ -76,8 +76,8 @@ StockAdjustmentRequest stockRequest(std::shared_ptr<const StockChoices> choices)
 }
 
 std::shared_ptr<const StockChoices> choicesOf(const QJsonArray& products) {
-    return std::make_shared<const StockChoices>(std::make_shared<const Catalogue>(products),
-                                                QStringLiteral("fr"));
+    return std::make_shared<const StockChoices>(
+        std::make_shared<const Catalogue>(recordsOf(products)), QStringLiteral("fr"));
 }
 
 } // namespace

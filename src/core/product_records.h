@@ -1,0 +1,81 @@
+#pragma once
+
+// The catalogue's products held as their compact JSON text, one after another in
+// one buffer that is itself the JSON array: about the size of the text, where Qt's
+// JSON values take three to four times that. A record is decoded when asked for,
+// and the whole list is stored as it stands, without encoding. An element that is
+// not a record is kept as it is and reads as the empty record.
+//
+// Immutable and implicitly shared: copies cost nothing.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace kavenori {
+
+struct ProductRecordsData {
+    QByteArray text{"[]"};       // "[record,record,...]"
+    QList<qsizetype> starts;     // where each record's text starts in `text`
+    QByteArray uuids;            // every record's uuid in UTF-8, one after another
+    QList<qsizetype> uuidStarts; // where each uuid starts in `uuids`
+};
+
+class ProductRecords {
+public:
+    ProductRecords();
+
+    static ProductRecords fromArray(const QJsonArray& records);
+    // The records of a JSON array's text; none when the text is not a JSON array.
+    // Each record keeps its text as written.
+    static std::optional<ProductRecords> fromJsonText(QByteArrayView arrayText);
+
+    qsizetype size() const { return _data->starts.size(); }
+    bool isEmpty() const { return size() == 0; }
+
+    // Decodes the record at this position (the empty record for another value).
+    QJsonObject at(qsizetype position) const;
+    // Decodes the element at this position, whatever it is.
+    QJsonValue value(qsizetype position) const;
+    // The record's JSON text.
+    QByteArrayView text(qsizetype position) const;
+    // The text form of the record's uuid; empty when it has none.
+    QString uuid(qsizetype position) const;
+
+    // The whole list as a JSON array's text.
+    const QByteArray& jsonText() const { return _data->text; }
+    // Decodes every record (small lists: tests, the diagnostics tool).
+    QJsonArray toArray() const;
+
+    // Equal when their texts are equal.
+    bool operator==(const ProductRecords& other) const;
+
+    // Builds a list one record at a time.
+    class Builder {
+    public:
+        explicit Builder(qsizetype expectedBytes = 0);
+        // Appends an element's text, which must be a JSON value's text.
+        void append(QByteArrayView elementText, QByteArrayView uuid);
+        void append(const QJsonValue& element);
+        // Appends the record at this position of another list.
+        void append(const ProductRecords& records, qsizetype position);
+        ProductRecords take();
+
+    private:
+        std::shared_ptr<ProductRecordsData> _data;
+    };
+
+private:
+    explicit ProductRecords(std::shared_ptr<const ProductRecordsData> data);
+    QByteArrayView uuidText(qsizetype position) const;
+
+    std::shared_ptr<const ProductRecordsData> _data;
+};
+
+} // namespace kavenori
