@@ -3,6 +3,7 @@
 // stops reading gives its worker back.
 
 #include "backoffice_fixture.h"
+#include "postgres_databases.h"
 
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -23,8 +24,14 @@ using namespace kavenori::backoffice::testing;
 namespace {
 
 // Enough products for an answer of about 10 MB: far more than the server may hold for one
-// answer, and more than the socket buffers between a client and the server.
-constexpr int catalogueSize = 20000;
+// answer, and more than the socket buffers between a client and the server. Seeding
+// PostgreSQL row by row is slow, and what differs there, the paging, needs only a few pages.
+bool smallCatalogue() {
+    return postgresForTests();
+}
+int catalogueSize() {
+    return smallCatalogue() ? 3000 : 20000;
+}
 // A client that reads nothing for this long is cut off.
 constexpr int stallLimitMs = 4000;
 
@@ -71,7 +78,7 @@ private slots:
         options.log = _log.sink();
         _office = std::make_unique<BackOfficeFixture>(options);
         QVERIFY2(_office->started(), qPrintable(_office->startError()));
-        _office->server.seedProducts(_office->store, catalogueSize);
+        _office->server.seedProducts(_office->store, catalogueSize());
         _office->server.deleteProduct(_office->simpleProduct);
         _token = _office->signIn();
         QVERIFY(!_token.isEmpty());
@@ -113,7 +120,7 @@ private slots:
 
         // Every product but the deleted one, once each, as the database gives it.
         const QJsonArray products = data.value(QStringLiteral("products")).toArray();
-        QCOMPARE(products.size(), catalogueSize + 1);
+        QCOMPARE(products.size(), catalogueSize() + 1);
         QSet<QString> seen;
         for (const QJsonValue& value : products) {
             const QJsonObject product = value.toObject();
@@ -128,6 +135,8 @@ private slots:
     }
 
     void clientsGoneMidAnswerGiveTheirWorkersBack() {
+        if (smallCatalogue())
+            QSKIP("The answer fits in the socket buffers here; the same code runs on SQLite.");
         // More clients than the server has workers for requests, each going away once
         // its answer has begun: the later ones are served only by workers given back.
         const int clients = QThread::idealThreadCount() + 4;
@@ -164,10 +173,12 @@ private slots:
                      .value(QStringLiteral("products"))
                      .toArray()
                      .size(),
-                 catalogueSize + 1);
+                 catalogueSize() + 1);
     }
 
     void clientThatStopsReadingIsCutOff() {
+        if (smallCatalogue())
+            QSKIP("The answer fits in the socket buffers here; the same code runs on SQLite.");
         const int abandonedBefore = logCount(bootstrapAbandoned);
         const std::unique_ptr<QTcpSocket> socket = sluggishClient();
         QVERIFY(socket);
