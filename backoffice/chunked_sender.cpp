@@ -16,7 +16,10 @@ ChunkedSender::ChunkedSender(QTcpSocket* socket, std::shared_ptr<BodyPipe> pipe,
       _finished(std::move(finished)) {
     _stall.setSingleShot(true);
     connect(&_stall, &QTimer::timeout, socket, &QAbstractSocket::abort);
-    connect(socket, &QIODevice::bytesWritten, this, &ChunkedSender::pump);
+    connect(socket, &QIODevice::bytesWritten, this, [this] {
+        _stall.stop(); // the client took bytes: its stall clock starts again
+        pump();
+    });
     connect(socket, &QAbstractSocket::disconnected, this, [this] { end(0); });
     _pipe->watch(
         [this] { QMetaObject::invokeMethod(this, &ChunkedSender::pump, Qt::QueuedConnection); });
@@ -59,12 +62,12 @@ void ChunkedSender::writeChunk(const QByteArray& piece) {
     _socket->write("\r\n");
 }
 
-// The stall clock runs while bytes wait for the client, from the last progress.
+// The stall clock runs while bytes wait for the client, from its last progress.
 void ChunkedSender::watchForStall() {
-    if (_socket->bytesToWrite() > 0)
-        _stall.start(_stallLimitMs);
-    else
+    if (_socket->bytesToWrite() == 0)
         _stall.stop();
+    else if (!_stall.isActive())
+        _stall.start(_stallLimitMs);
 }
 
 void ChunkedSender::end(int status) {
