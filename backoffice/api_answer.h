@@ -1,16 +1,21 @@
 #pragma once
 
 // A request as the API handlers see it, and what they answer: {data: payload} on
-// success, {message} on refusal.
+// success, {message} on refusal. An answer too large to build whole is a 200 whose body
+// a BodyWriter produces piece by piece instead.
 
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 #include <QUrlQuery>
 
+#include <functional>
 #include <optional>
+#include <variant>
 
 namespace kavenori::backoffice {
+
+class BodyPipe;
 
 struct ApiRequest {
     QUrlQuery query;
@@ -37,5 +42,11 @@ struct ApiAnswer {
     // 400 for a body that is not a JSON object.
     static ApiAnswer unreadableBody();
 };
+
+// Writes a 200's whole body, {"data": ...}, into the pipe on the worker that ran the
+// route, and stops early once a put() fails. A throw after the first piece cuts the
+// connection; one before it is answered 500.
+using BodyWriter = std::function<void(BodyPipe& body)>;
+using RouteAnswer = std::variant<ApiAnswer, BodyWriter>;
 
 } // namespace kavenori::backoffice

@@ -1,5 +1,6 @@
 #include "backoffice/http_front.h"
 
+#include "backoffice/chunked_sender.h"
 #include "backoffice/server_log.h"
 #include "backoffice/test_hooks.h"
 
@@ -12,12 +13,17 @@
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <stdexcept>
+#include <variant>
 
 namespace kavenori::backoffice {
 
 namespace {
 
 const QString apiRoot = QStringLiteral("/api/v1");
+
+// What a streamed body may hold in the server beside what the socket is sending.
+constexpr qsizetype maxWaitingBodyBytes = 1024 * 1024;
 
 QByteArray headerValue(const QHttpServerRequest& request, const QByteArray& name) {
     for (const auto& [key, value] : request.headers())
@@ -51,6 +57,38 @@ void write(QHttpServerResponder& responder, const HttpFront::Reply& reply) {
                         status);
     else
         responder.write(reply.body, {{"Content-Type", json}, {"Cache-Control", noStore}}, status);
+}
+
+void writeStreamHead(QHttpServerResponder& responder) {
+    responder.writeStatusLine(QHttpServerResponder::StatusCode::Ok);
+    responder.writeHeaders({{"Content-Type", QByteArrayLiteral("application/json")},
+                            {"Cache-Control", QByteArrayLiteral("no-store")},
+                            {"Transfer-Encoding", QByteArrayLiteral("chunked")}});
+    // The blank line that ends the head goes straight to the socket, as the chunks do.
+    responder.socket()->write("\r\n");
+}
+
+// Runs a route on its worker: the encoded answer, or none once its body went into `pipe`.
+std::optional<HttpFront::Reply> runRoute(const HttpFront::Handler& handler,
+                                         const ApiRequest& request, BodyPipe& pipe,
+                                         const ServerLog& log, const QString& path) {
+    try {
+        const RouteAnswer answer = handler(request);
+        if (const auto* whole = std::get_if<ApiAnswer>(&answer))
+            return encoded(*whole);
+        std::get<BodyWriter>(answer)(pipe);
+        if (!pipe.opened())
+            throw std::logic_error("the streamed body was left empty");
+        pipe.close(true);
+        return std::nullopt;
+    } catch (const std::exception& failure) {
+        log.write(QStringLiteral("%1 failed: %2").arg(path, QString::fromUtf8(failure.what())));
+        if (pipe.opened()) {
+            pipe.close(false);
+            return std::nullopt;
+        }
+        return refusal(500, QStringLiteral("Erreur interne du serveur."));
+    }
 }
 
 QString methodName(QHttpServerRequest::Method method) {
@@ -105,6 +143,9 @@ HttpFront::HttpFront(TestHooks& hooks, const ServerLog& log, const ConnectionLim
 }
 
 HttpFront::~HttpFront() {
+    for (const std::weak_ptr<BodyPipe>& pipe : std::as_const(_pipes))
+        if (const std::shared_ptr<BodyPipe> open = pipe.lock())
+            open->abandon();
     for (Worker& worker : _workers)
         worker.pool.waitForDone();
 }
@@ -164,7 +205,7 @@ void HttpFront::serve(const QString& path, const QHttpServerRequest& request,
                                 headerValue(request, QByteArrayLiteral("authorization")),
                                 exchange.client};
     if (routes.kind == Kind::TestHook)
-        return send(pending, encoded(route->handler(apiRequest)), 0, exchange);
+        return send(pending, encoded(std::get<ApiAnswer>(route->handler(apiRequest))), 0, exchange);
     dispatch(*route, routes.kind, apiRequest, pending, exchange);
 }
 
@@ -180,19 +221,51 @@ void HttpFront::dispatch(const Route& route, Kind kind, const ApiRequest& reques
     }
     const ServerLog& log = _log;
     const Handler handler = route.handler;
-    QtConcurrent::run(&worker.pool, [handler, request, &worker, &log, path = exchange.path] {
-        Reply reply;
-        try {
-            reply = encoded(handler(request));
-        } catch (const std::exception& failure) {
-            log.write(QStringLiteral("%1 failed: %2").arg(path, QString::fromUtf8(failure.what())));
-            reply = refusal(500, QStringLiteral("Erreur interne du serveur."));
-        }
+    const std::shared_ptr<BodyPipe> pipe = newPipe(responder, exchange);
+    QtConcurrent::run(&worker.pool, [handler, request, pipe, &worker, &log, path = exchange.path] {
+        std::optional<Reply> reply = runRoute(handler, request, *pipe, log, path);
         --worker.taken;
         return reply;
-    }).then(&_http, [this, responder, kind, exchange](const Reply& reply) {
-        finish(responder, reply, kind, exchange);
+    }).then(&_http, [this, responder, kind, exchange](const std::optional<Reply>& reply) {
+        if (reply)
+            finish(responder, *reply, kind, exchange);
     });
+}
+
+std::shared_ptr<BodyPipe> HttpFront::newPipe(const Responder& responder, const Exchange& exchange) {
+    _pipes.removeIf([](const std::weak_ptr<BodyPipe>& pipe) { return pipe.expired(); });
+    auto pipe = std::make_shared<BodyPipe>(
+        maxWaitingBodyBytes, [this, responder, exchange](std::shared_ptr<BodyPipe> opened) {
+            QMetaObject::invokeMethod(
+                &_http,
+                [this, opened, responder, exchange] { startStream(opened, responder, exchange); },
+                Qt::QueuedConnection);
+        });
+    _pipes.append(pipe);
+    return pipe;
+}
+
+void HttpFront::startStream(const std::shared_ptr<BodyPipe>& pipe, const Responder& responder,
+                            const Exchange& exchange) {
+    const auto begin = [this, pipe, responder, exchange] {
+        QTcpSocket* socket = responder->socket;
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+            pipe->abandon();
+            logAnswer(exchange, 0);
+            return;
+        }
+        writeStreamHead(responder->responder);
+        new ChunkedSender(socket, pipe, _limits.idleTimeoutMs,
+                          [this, responder, exchange](int status) {
+                              if (status == 200 && responder->socket)
+                                  connectionAnswered(responder->socket);
+                              logAnswer(exchange, status);
+                          });
+    };
+    const int delayMs = _hooks.delayMs();
+    if (delayMs <= 0)
+        return begin();
+    QTimer::singleShot(delayMs, &_http, begin);
 }
 
 void HttpFront::finish(const Responder& responder, const Reply& reply, Kind kind,

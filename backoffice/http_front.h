@@ -5,20 +5,24 @@
 //
 // No request holds up another: the event thread only reads requests and writes answers.
 // Each route's work runs on a worker of its lane (every worker with its own database
-// connection) and its answer is encoded there too:
+// connection) and its answer is encoded there too, or, for an answer too large to build
+// whole, produced there piece by piece while the event thread sends the pieces ready
+// (chunked transfer; see BodyPipe and ChunkedSender):
 //  - sign-in, whose password check costs a few hundred milliseconds on purpose;
 //  - uploads of operations, whose batches are long writes;
 //  - everything else.
 // A lane whose queue is full answers 503 at once. A handler that throws is answered 500
-// without details.
+// without details (or, once a streamed body has begun, its connection is cut).
 
 #include "backoffice/api_answer.h"
+#include "backoffice/body_pipe.h"
 #include "backoffice/connection_watch.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QHttpServer>
+#include <QList>
 #include <QPointer>
 #include <QSslConfiguration>
 #include <QTcpSocket>
@@ -37,7 +41,7 @@ class TestHooks;
 
 class HttpFront {
 public:
-    using Handler = std::function<ApiAnswer(const ApiRequest&)>;
+    using Handler = std::function<RouteAnswer(const ApiRequest&)>;
     using Method = QHttpServerRequest::Method;
 
     enum class Kind {
@@ -104,6 +108,10 @@ private:
                 const Exchange& exchange);
     void send(const Responder& responder, const Reply& reply, int delayMs,
               const Exchange& exchange);
+    // The pipe a route's worker may stream its body into; the first piece starts the answer.
+    std::shared_ptr<BodyPipe> newPipe(const Responder& responder, const Exchange& exchange);
+    void startStream(const std::shared_ptr<BodyPipe>& pipe, const Responder& responder,
+                     const Exchange& exchange);
     void logAnswer(const Exchange& exchange, int status) const;
 
     TestHooks& _hooks;
@@ -112,6 +120,8 @@ private:
     QHash<QString, PathRoutes> _paths;
     quint16 _port = 0;
     QHttpServer _http;
+    // Every pipe a worker may still write to, so that none waits on once the server stops.
+    QList<std::weak_ptr<BodyPipe>> _pipes;
     // Declared last, so destroyed first: no work outlives the server it answers for.
     std::array<Worker, 3> _workers;
 };

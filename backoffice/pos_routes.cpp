@@ -1,4 +1,5 @@
 #include "backoffice/back_office.h"
+#include "backoffice/bootstrap_body.h"
 #include "backoffice/field_reader.h"
 #include "backoffice/http_front.h"
 #include "backoffice/routes.h"
@@ -16,12 +17,12 @@ struct StoreScope {
     Membership membership;
 };
 
-using StoreWork = std::function<ApiAnswer(const StoreScope&)>;
-using BranchWork = std::function<ApiAnswer(const StoreScope&, qint64 branchId)>;
+using StoreWork = std::function<RouteAnswer(const StoreScope&)>;
+using BranchWork = std::function<RouteAnswer(const StoreScope&, qint64 branchId)>;
 
 // Runs `work` once the bearer token is current and the storeUuid parameter names a
 // store of its user.
-ApiAnswer inStore(const BackOffice& office, const ApiRequest& request, const StoreWork& work) {
+RouteAnswer inStore(const BackOffice& office, const ApiRequest& request, const StoreWork& work) {
     const std::optional<QByteArray> token = request.bearerToken();
     if (!token)
         return ApiAnswer::refusal(401, QStringLiteral("Authentification requise."));
@@ -38,8 +39,8 @@ ApiAnswer inStore(const BackOffice& office, const ApiRequest& request, const Sto
 }
 
 // inStore, and the branchUuid parameter names a branch of that store.
-ApiAnswer inBranch(const BackOffice& office, const ApiRequest& request, const BranchWork& work) {
-    return inStore(office, request, [&](const StoreScope& scope) {
+RouteAnswer inBranch(const BackOffice& office, const ApiRequest& request, const BranchWork& work) {
+    return inStore(office, request, [&](const StoreScope& scope) -> RouteAnswer {
         const QString branchUuid = request.queryValue(QStringLiteral("branchUuid"));
         if (branchUuid.isEmpty())
             return ApiAnswer::refusal(400, QStringLiteral("Paramètre « branchUuid » manquant."));
@@ -83,16 +84,6 @@ ApiAnswer createBranch(BackOffice& office, const StoreScope& scope, const ApiReq
             QStringLiteral("Le code « %1 » est déjà utilisé dans cette boutique.").arg(draft.code));
     return ApiAnswer::data(
         {{QStringLiteral("branch"), office.branches.record(*office.branches.branchId(uuid))}}, 201);
-}
-
-ApiAnswer bootstrap(const BackOffice& office, qint64 storeId, qint64 branchId) {
-    // Read before the products: a change made meanwhile comes again with the next pull.
-    const QString cursor = ChangeFeed::cursorText(office.feed.position(storeId));
-    return ApiAnswer::data({{QStringLiteral("products"), office.records.current(storeId, branchId)},
-                            {QStringLiteral("branch"), office.branches.record(branchId)},
-                            {QStringLiteral("register"), office.branches.registerRecord(branchId)},
-                            {QStringLiteral("cashiers"), office.branches.cashierRecords(branchId)},
-                            {QStringLiteral("cursor"), cursor}});
 }
 
 ApiAnswer changes(const BackOffice& office, const ApiRequest& request, qint64 storeId,
@@ -148,7 +139,7 @@ void addPosRoutes(HttpFront& front, BackOffice& office) {
     front.add(Method::Get, QStringLiteral("/pos/bootstrap"), Kind::Api, Lane::Requests,
               [&office](const ApiRequest& request) {
                   return inBranch(office, request, [&](const StoreScope& scope, qint64 branch) {
-                      return bootstrap(office, scope.storeId, branch);
+                      return bootstrapBody(office, scope.storeId, branch);
                   });
               });
     front.add(Method::Get, QStringLiteral("/pos/changes"), Kind::Api, Lane::Requests,

@@ -19,11 +19,20 @@ struct StockAtBranch {
 
 ProductRecords::ProductRecords(const Database& database) : _database(database) {}
 
-QJsonArray ProductRecords::current(qint64 storeId, qint64 branchId) const {
-    return read(QStringLiteral("SELECT id AS product_id, id AS position FROM products"
-                               " WHERE store_id = ? AND deleted = 0"),
-                {storeId}, branchId)
-        .products;
+ProductPage ProductRecords::current(qint64 storeId, qint64 branchId, qint64 afterId,
+                                    int limit) const {
+    const std::optional<qint64> lastId =
+        _database.integer(QStringLiteral("SELECT MAX(id) FROM (SELECT id FROM products"
+                                         " WHERE store_id = ? AND deleted = 0 AND id > ?"
+                                         " ORDER BY id LIMIT ?) page"),
+                          {storeId, afterId, limit});
+    if (!lastId)
+        return {};
+    return {read(QStringLiteral("SELECT id AS product_id, id AS position FROM products"
+                                " WHERE store_id = ? AND deleted = 0 AND id > ? AND id <= ?"),
+                 {storeId, afterId, *lastId}, branchId)
+                .products,
+            *lastId};
 }
 
 ProductChanges ProductRecords::changed(qint64 storeId, qint64 branchId, qint64 after,

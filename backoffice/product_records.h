@@ -19,12 +19,19 @@ struct ProductChanges {
     QJsonArray deletedProductUuids;
 };
 
+// Products read a page at a time, in creation order.
+struct ProductPage {
+    QJsonArray products;
+    qint64 lastId = 0; // where the next page starts; 0 once there is none
+};
+
 class ProductRecords {
 public:
     explicit ProductRecords(const Database& database);
 
-    // Every product of the store not deleted, in creation order.
-    QJsonArray current(qint64 storeId, qint64 branchId) const;
+    // At most `limit` products of the store not deleted, created after the one of id
+    // `afterId` (0 for the first page), in creation order.
+    ProductPage current(qint64 storeId, qint64 branchId, qint64 afterId, int limit) const;
     // Each product of the store with a change the branch sees, numbered after `after` and
     // up to `upTo`, once.
     ProductChanges changed(qint64 storeId, qint64 branchId, qint64 after, qint64 upTo) const;

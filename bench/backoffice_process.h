@@ -44,6 +44,13 @@ public:
     BackOfficeProcess& operator=(const BackOfficeProcess&) = delete;
 
     const QString& baseUrl() const { return _baseUrl; }
+    qint64 processId() const { return _process.processId(); }
+    // The demo store, as the back office announced it when it seeded it.
+    QString demoStoreUuid() const {
+        const qsizetype at = _output.indexOf("(store ") + 7;
+        return at < 7 ? QString()
+                      : QString::fromUtf8(_output.mid(at, _output.indexOf(')', at) - at));
+    }
 
     // Changes the price of these products, as the back office's own screens would.
     void reprice(const QStringList& uuids, qint64 price) {

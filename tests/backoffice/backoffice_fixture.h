@@ -17,9 +17,13 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace kavenori::backoffice::testing {
 
@@ -39,6 +43,23 @@ struct SaleLine {
     QString variant{}; // empty for a simple product
     qint64 quantity = 1;
     qint64 unitPrice = 100;
+};
+
+// Lines a server wrote to its log, from any thread.
+struct LogLines {
+    QMutex mutex;
+    QStringList lines;
+
+    std::function<void(const QString&)> sink() {
+        return [this](const QString& line) {
+            QMutexLocker locker(&mutex);
+            lines.append(line);
+        };
+    }
+    QString all() {
+        QMutexLocker locker(&mutex);
+        return lines.join(u'\n');
+    }
 };
 
 // Local date and time as registers send them: 2024-05-01T09:05:03.007.

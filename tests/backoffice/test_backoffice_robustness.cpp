@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -39,23 +38,6 @@ QByteArray rawExchange(quint16 port, const QByteArray& bytes) {
         closed.wait(20000);
     return received + socket.readAll();
 }
-
-// Lines a server wrote to its log.
-struct LogLines {
-    QMutex mutex;
-    QStringList lines;
-
-    std::function<void(const QString&)> sink() {
-        return [this](const QString& line) {
-            QMutexLocker locker(&mutex);
-            lines.append(line);
-        };
-    }
-    QString all() {
-        QMutexLocker locker(&mutex);
-        return lines.join(u'\n');
-    }
-};
 
 QString statusOf(const Answer& answer, int index = 0) {
     return answer.results().at(index).toObject().value(QStringLiteral("status")).toString();

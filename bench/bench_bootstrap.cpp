@@ -1,0 +1,209 @@
+// A register's bootstrap from a back office process of its own over a catalogue of the
+// demo's products and KAVENORI_BENCH_PRODUCTS more (100,000 unless set): the time to
+// its first byte, to its last, and the longest silence between bytes, against reading
+// the same rows straight from the SQLite file and encoding them as one JSON document,
+// no HTTP. The two sides are taken in turns. Also the back office's peak memory.
+
+#include "backoffice_process.h"
+#include "bench_util.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
+
+using namespace kavenori::bench;
+
+namespace {
+
+constexpr int runs = 5;
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Timings {
+    std::vector<double> firstByteMs, longestSilenceMs;
+};
+
+QNetworkRequest jsonRequest(const QString& url, const QString& token = {}) {
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    if (!token.isEmpty())
+        request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8());
+    return request;
+}
+
+QJsonObject dataOf(QNetworkReply* reply) {
+    runUntil([reply] { return reply->isFinished(); });
+    if (reply->error() != QNetworkReply::NoError)
+        qFatal("%s", qPrintable(reply->errorString()));
+    reply->deleteLater();
+    return QJsonDocument::fromJson(reply->readAll()).object().value(u"data").toObject();
+}
+
+// The HTTP side: one bootstrap, read as it arrives.
+class Register {
+public:
+    Register(const BackOfficeProcess& office, const QString& email, const QString& password) {
+        const QJsonObject credentials{{QStringLiteral("email"), email},
+                                      {QStringLiteral("password"), password}};
+        _token = dataOf(_network.post(jsonRequest(office.baseUrl() + QStringLiteral("/auth/login")),
+                                      QJsonDocument(credentials).toJson()))
+                     .value(u"accessToken")
+                     .toString();
+        const QString query = QStringLiteral("?storeUuid=") + office.demoStoreUuid();
+        const QString branch =
+            dataOf(_network.get(jsonRequest(
+                       office.baseUrl() + QStringLiteral("/pos/branches") + query, _token)))
+                .value(u"branches")
+                .toArray()
+                .at(0)
+                .toObject()
+                .value(u"uuid")
+                .toString();
+        _url = office.baseUrl() + QStringLiteral("/pos/bootstrap") + query +
+               QStringLiteral("&branchUuid=") + branch;
+    }
+
+    void bootstrap(Timings& timings) {
+        QElapsedTimer clock;
+        clock.start();
+        QNetworkReply* reply = _network.get(jsonRequest(_url, _token));
+        double firstByte = -1, lastByte = 0, silence = 0;
+        qint64 size = 0;
+        QObject::connect(reply, &QNetworkReply::readyRead, [&] {
+            const double now = double(clock.nsecsElapsed()) / 1e6;
+            if (firstByte < 0)
+                firstByte = now;
+            silence = std::max(silence, now - lastByte);
+            lastByte = now;
+            size += reply->readAll().size();
+        });
+        runUntil([reply] { return reply->isFinished(); });
+        if (reply->error() != QNetworkReply::NoError || size == 0)
+            qFatal("bootstrap: %s", qPrintable(reply->errorString()));
+        reply->deleteLater();
+        timings.firstByteMs.push_back(firstByte);
+        timings.longestSilenceMs.push_back(silence);
+        _bytes = size;
+    }
+
+    qint64 bytes() const { return _bytes; }
+
+private:
+    QNetworkAccessManager _network;
+    QString _token, _url;
+    qint64 _bytes = 0;
+};
+
+// The direct side: the store's products with their variants and the first branch's
+// stock, read from the same file and encoded as one document.
+QByteArray readAndEncode(const QString& path) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        qFatal("cannot open %s", qPrintable(path));
+    const auto rows = [db](const char* sql, const std::function<void(sqlite3_stmt*)>& each) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            qFatal("%s", sqlite3_errmsg(db));
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            each(statement);
+        sqlite3_finalize(statement);
+    };
+    const auto text = [](sqlite3_stmt* statement, int column) {
+        return QString::fromUtf8(
+            reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+    };
+    QHash<qint64, qint64> productStock, variantStock;
+    rows("SELECT product_id, variant_id, quantity FROM stock"
+         " WHERE branch_id = (SELECT MIN(id) FROM branches)",
+         [&](sqlite3_stmt* row) {
+             productStock[sqlite3_column_int64(row, 0)] += sqlite3_column_int64(row, 2);
+             variantStock[sqlite3_column_int64(row, 1)] = sqlite3_column_int64(row, 2);
+         });
+    QHash<qint64, QJsonArray> variants;
+    rows("SELECT product_id, id, uuid, sku, barcode, size, color, price FROM variants ORDER BY id",
+         [&](sqlite3_stmt* row) {
+             QJsonObject variant{{QStringLiteral("uuid"), text(row, 2)},
+                                 {QStringLiteral("sku"), text(row, 3)},
+                                 {QStringLiteral("barcode"), text(row, 4)},
+                                 {QStringLiteral("size"), text(row, 5)},
+                                 {QStringLiteral("color"), text(row, 6)},
+                                 {QStringLiteral("stockQuantity"),
+                                  variantStock.value(sqlite3_column_int64(row, 1))}};
+             if (sqlite3_column_type(row, 7) != SQLITE_NULL)
+                 variant.insert(QStringLiteral("price"), sqlite3_column_int64(row, 7));
+             variants[sqlite3_column_int64(row, 0)].append(variant);
+         });
+    QJsonArray products;
+    rows("SELECT id, uuid, title_fr, title_ar, title_en, sku, barcode, price, product_type,"
+         " updated_at FROM products WHERE deleted = 0 ORDER BY id",
+         [&](sqlite3_stmt* row) {
+             const qint64 id = sqlite3_column_int64(row, 0);
+             products.append(QJsonObject{{QStringLiteral("uuid"), text(row, 1)},
+                                         {QStringLiteral("titleFr"), text(row, 2)},
+                                         {QStringLiteral("titleAr"), text(row, 3)},
+                                         {QStringLiteral("titleEn"), text(row, 4)},
+                                         {QStringLiteral("sku"), text(row, 5)},
+                                         {QStringLiteral("barcode"), text(row, 6)},
+                                         {QStringLiteral("price"), sqlite3_column_int64(row, 7)},
+                                         {QStringLiteral("productType"), text(row, 8)},
+                                         {QStringLiteral("stockQuantity"), productStock.value(id)},
+                                         {QStringLiteral("variants"), variants.value(id)},
+                                         {QStringLiteral("updatedAt"), text(row, 9)}});
+         });
+    sqlite3_close(db);
+    return QJsonDocument(QJsonObject{{QStringLiteral("data"),
+                                      QJsonObject{{QStringLiteral("products"), products}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// The peak resident memory of a process, in MiB.
+double peakMemoryMiB(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    QTemporaryDir folder;
+    const int products = benchProductCount();
+    const QString email = QStringLiteral("bench@example.dz");
+    const QString password = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    BackOfficeProcess office(folder.path(), products, email, password);
+    Register till(office, email, password);
+    const QString database = folder.filePath(QStringLiteral("office.sqlite"));
+    const double memoryBefore = peakMemoryMiB(office.processId());
+    Timings timings;
+    qint64 encodedBytes = 0;
+    const Medians medians = interleavedMs(
+        runs, [&] { till.bootstrap(timings); },
+        [&] { encodedBytes = readAndEncode(database).size(); });
+    std::printf("catalogue: the demo's products and %d more; answer %.1f MB (direct %.1f MB)\n",
+                products, double(till.bytes()) / 1e6, double(encodedBytes) / 1e6);
+    report("bootstrap over HTTP, first byte", median(timings.firstByteMs),
+           "rows read and encoded, no HTTP", medians.baseline);
+    report("bootstrap over HTTP, last byte", medians.work, "rows read and encoded, no HTTP",
+           medians.baseline);
+    report("bootstrap over HTTP, longest silence", median(timings.longestSilenceMs),
+           "rows read and encoded, no HTTP", medians.baseline);
+    std::printf("back office peak memory: %.0f MiB after start, %.0f MiB after the bootstraps\n",
+                memoryBefore, peakMemoryMiB(office.processId()));
+    return 0;
+}
