@@ -38,8 +38,8 @@ int main(int argc, char* argv[]) {
     kavenori::KavenoriPosApp root(apiBaseUrl,
                                   {desktop.stores, &kavenori::requestPersistentStorage, nullptr,
                                    std::make_shared<kavenori::PreviewPrinting>()});
-    if (qEnvironmentVariableIsSet(kavenori::FirstFrameProbe::variable))
-        new kavenori::FirstFrameProbe(&root);
+    if (qEnvironmentVariableIsSet(kavenori::firstFrameProbeVariable))
+        kavenori::quitAfterFirstFrame(&root);
     root.show();
     const int status = QApplication::exec();
     desktop.stores.preferences->waitForWrites();
