@@ -1,6 +1,8 @@
 // One POST of 1,000 sale operations to the in-process back office over HTTP (each
 // applied in its own transaction), against writing the same rows straight into
-// SQLite with the same tables, settings and one transaction per sale, no HTTP.
+// SQLite with the same tables, settings and one transaction per sale, no HTTP. The
+// two sides are taken in turns (A, B, A, B) over catalogues of the demo's products
+// and KAVENORI_BENCH_PRODUCTS more (100,000 unless set).
 
 #include "bench_util.h"
 
@@ -88,11 +90,12 @@ struct Shop {
     QStringList products;
 };
 
-Shop openShop(BackOfficeServer& server, QNetworkAccessManager& network) {
+Shop openShop(BackOfficeServer& server, QNetworkAccessManager& network, int products) {
     const QString email = QStringLiteral("bench@example.dz");
     const QString password = newUuid();
     Shop shop;
     shop.storeUuid = server.seedDemo(email, password).storeUuid;
+    server.seedProducts(shop.storeUuid, products);
     const QJsonObject credentials{{QStringLiteral("email"), email},
                                   {QStringLiteral("password"), password}};
     shop.token =
@@ -150,32 +153,41 @@ QJsonArray saleOperations(const Shop& shop, const QList<PlannedSale>& sales) {
     return operations;
 }
 
-double httpUploadMs(const QTemporaryDir& folder, const QList<PlannedSale>& sales) {
-    const ServerOptions options =
-        ServerOptions::inProcess(folder.filePath(QStringLiteral("http.sqlite")));
-    BackOfficeServer server;
-    QString error;
-    if (!server.start(options, &error))
-        fail(qPrintable(error));
-    QNetworkAccessManager network;
-    const Shop shop = openShop(server, network);
-    const QString url =
-        server.baseUrl() + QStringLiteral("/pos/operations?storeUuid=") + shop.storeUuid;
-    QJsonObject body;
-    return medianMs(
-        runs,
-        [&] {
-            const QJsonArray results = exchange(network, url, shop.token, &body)
-                                           .value(QStringLiteral("results"))
-                                           .toArray();
-            if (results.size() != saleCount ||
-                results.last().toObject().value(QStringLiteral("status")).toString() != u"accepted")
-                fail("the back office did not accept every sale");
-        },
-        [&] {
-            body = {{QStringLiteral("operations"), saleOperations(shop, sales)}};
-        });
-}
+// The HTTP side: a back office with its own database, and a body of new sales
+// made before each run.
+class HttpSide {
+public:
+    HttpSide(const QTemporaryDir& folder, int products) {
+        if (!_server.start(ServerOptions::inProcess(folder.filePath(QStringLiteral("http.sqlite"))),
+                           &_error))
+            fail(qPrintable(_error));
+        _shop = openShop(_server, _network, products);
+        _url = _server.baseUrl() + QStringLiteral("/pos/operations?storeUuid=") + _shop.storeUuid;
+    }
+
+    qsizetype productCount() const { return _shop.products.size(); }
+
+    void prepare(const QList<PlannedSale>& sales) {
+        _body = {{QStringLiteral("operations"), saleOperations(_shop, sales)}};
+    }
+
+    void run() {
+        const QJsonArray results = exchange(_network, _url, _shop.token, &_body)
+                                       .value(QStringLiteral("results"))
+                                       .toArray();
+        if (results.size() != saleCount ||
+            results.last().toObject().value(QStringLiteral("status")).toString() != u"accepted")
+            fail("the back office did not accept every sale");
+    }
+
+private:
+    BackOfficeServer _server;
+    QString _error;
+    QNetworkAccessManager _network;
+    Shop _shop;
+    QString _url;
+    QJsonObject _body;
+};
 
 // A prepared statement that binds its values in order and runs to completion.
 class Statement {
@@ -211,96 +223,122 @@ private:
     sqlite3_stmt* _statement = nullptr;
 };
 
-// The rows one accepted sale leaves, as the back office writes them.
-double directSqliteMs(const QTemporaryDir& folder, const QList<PlannedSale>& sales) {
-    const QString path = folder.filePath(QStringLiteral("direct.sqlite"));
-    {
-        // The same schema and demo data, then the server steps aside.
-        const ServerOptions options = ServerOptions::inProcess(path);
-        BackOfficeServer server;
-        QString error;
-        if (!server.start(options, &error))
-            fail(qPrintable(error));
-        server.seedDemo(QStringLiteral("bench@example.dz"), newUuid());
-    }
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK)
-        fail("cannot open the direct database");
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON",
-                 nullptr, nullptr, nullptr);
-    const qint64 store = Statement(db, "SELECT id FROM stores").run();
-    const qint64 branch = Statement(db, "SELECT MIN(id) FROM branches").run();
-    const qint64 register_ =
-        Statement(db, "SELECT id FROM registers WHERE branch_id = ?").run(branch);
-    QList<qint64> products;
-    {
+// The direct side: the rows one accepted sale leaves, as the back office writes
+// them, in a database of the same schema and data.
+class DirectSide {
+public:
+    DirectSide(const QTemporaryDir& folder, int products) {
+        const QString path = folder.filePath(QStringLiteral("direct.sqlite"));
+        {
+            // The same schema and data, then the server steps aside.
+            BackOfficeServer server;
+            QString error;
+            if (!server.start(ServerOptions::inProcess(path), &error))
+                fail(qPrintable(error));
+            server.seedProducts(
+                server.seedDemo(QStringLiteral("bench@example.dz"), newUuid()).storeUuid, products);
+        }
+        if (sqlite3_open(path.toUtf8().constData(), &_db) != SQLITE_OK)
+            fail("cannot open the direct database");
+        sqlite3_exec(_db,
+                     "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON",
+                     nullptr, nullptr, nullptr);
+        _store = Statement(_db, "SELECT id FROM stores").run();
+        _branch = Statement(_db, "SELECT MIN(id) FROM branches").run();
+        _register = Statement(_db, "SELECT id FROM registers WHERE branch_id = ?").run(_branch);
         sqlite3_stmt* rows = nullptr;
-        sqlite3_prepare_v2(db, "SELECT id FROM products WHERE product_type = 'simple' ORDER BY id",
+        sqlite3_prepare_v2(_db, "SELECT id FROM products WHERE product_type = 'simple' ORDER BY id",
                            -1, &rows, nullptr);
         while (sqlite3_step(rows) == SQLITE_ROW)
-            products.append(sqlite3_column_int64(rows, 0));
+            _products.append(sqlite3_column_int64(rows, 0));
         sqlite3_finalize(rows);
+        _statements = std::make_unique<Statements>(_db);
     }
+    ~DirectSide() {
+        _statements.reset();
+        sqlite3_close(_db);
+    }
+    DirectSide(const DirectSide&) = delete;
+    DirectSide& operator=(const DirectSide&) = delete;
 
-    Statement begin(db, "BEGIN IMMEDIATE");
-    Statement commit(db, "COMMIT");
-    Statement seen(db, "SELECT store_id FROM accepted_operations WHERE uuid = ?");
-    Statement moveStock(db, "INSERT INTO stock (branch_id, product_id, variant_id, quantity)"
-                            " VALUES (?, ?, 0, ?) ON CONFLICT (branch_id, product_id, variant_id)"
-                            " DO UPDATE SET quantity = quantity + excluded.quantity");
-    Statement position(db, "UPDATE stores SET last_change = last_change + 1 WHERE id = ?"
-                           " RETURNING last_change");
-    Statement change(db, "INSERT INTO product_changes (store_id, seq, product_id, branch_id)"
-                         " VALUES (?, ?, ?, ?)");
-    Statement number(db, "UPDATE stores SET last_sale_number = last_sale_number + 1 WHERE id = ?"
-                         " RETURNING last_sale_number");
-    Statement sale(db, "INSERT INTO sales (uuid, store_id, branch_id, register_id, cashier_id,"
-                       " operation_uuid, sale_number, total_amount, discount_total,"
-                       " stock_conflict, occurred_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)");
-    Statement item(db, "INSERT INTO sale_items (uuid, sale_id, line_uuid, product_id, variant_id,"
-                       " quantity, unit_price) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    Statement payment(db, "INSERT INTO sale_payments (sale_id, method, amount) VALUES (?, ?, ?)");
-    Statement accepted(db, "INSERT INTO accepted_operations (uuid, store_id, type, sale_id,"
-                           " accepted_at, occurred_at) VALUES (?, ?, 'sale', ?, ?, ?)");
-    const double ms = medianMs(runs, [&] {
+    qsizetype productCount() const { return _products.size(); }
+
+    void run(const QList<PlannedSale>& sales) {
+        Statements& s = *_statements;
         for (const PlannedSale& planned : sales) {
             const QString operation = newUuid();
-            begin.run();
-            seen.run(operation);
+            s.begin.run();
+            s.seen.run(operation);
             qint64 total = 0;
             for (const Line& line : planned) {
-                moveStock.run(branch, products[line.product], -line.quantity);
-                change.run(store, position.run(store), products[line.product], branch);
+                s.moveStock.run(_branch, _products[line.product], -line.quantity);
+                s.change.run(_store, s.position.run(_store), _products[line.product], _branch);
                 total += line.quantity * line.unitPrice;
             }
-            const qint64 saleNumber = number.run(store);
-            sale.run(newUuid(), store, branch, register_, nullptr, operation,
-                     QStringLiteral("V-%1").arg(saleNumber, 6, 10, QLatin1Char('0')), total, now());
-            const qint64 saleId = sqlite3_last_insert_rowid(db);
+            const qint64 saleNumber = s.number.run(_store);
+            s.sale.run(newUuid(), _store, _branch, _register, nullptr, operation,
+                       QStringLiteral("V-%1").arg(saleNumber, 6, 10, QLatin1Char('0')), total,
+                       now());
+            const qint64 saleId = sqlite3_last_insert_rowid(_db);
             for (const Line& line : planned)
-                item.run(newUuid(), saleId, newUuid(), products[line.product], nullptr,
-                         line.quantity, line.unitPrice);
-            payment.run(saleId, QStringLiteral("CASH"), total);
-            accepted.run(operation, store, saleId, now(), now());
-            commit.run();
+                s.item.run(newUuid(), saleId, newUuid(), _products[line.product], nullptr,
+                           line.quantity, line.unitPrice);
+            s.payment.run(saleId, QStringLiteral("CASH"), total);
+            s.accepted.run(operation, _store, saleId, now(), now());
+            s.commit.run();
         }
-    });
-    sqlite3_close(db);
-    return ms;
-}
+    }
+
+private:
+    struct Statements {
+        explicit Statements(sqlite3* db)
+            : begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"),
+              seen(db, "SELECT store_id FROM accepted_operations WHERE uuid = ?"),
+              moveStock(db, "INSERT INTO stock (branch_id, product_id, variant_id, quantity)"
+                            " VALUES (?, ?, 0, ?) ON CONFLICT (branch_id, product_id, variant_id)"
+                            " DO UPDATE SET quantity = quantity + excluded.quantity"),
+              position(db, "UPDATE stores SET last_change = last_change + 1 WHERE id = ?"
+                           " RETURNING last_change"),
+              change(db, "INSERT INTO product_changes (store_id, seq, product_id, branch_id)"
+                         " VALUES (?, ?, ?, ?)"),
+              number(db, "UPDATE stores SET last_sale_number = last_sale_number + 1 WHERE id = ?"
+                         " RETURNING last_sale_number"),
+              sale(db, "INSERT INTO sales (uuid, store_id, branch_id, register_id, cashier_id,"
+                       " operation_uuid, sale_number, total_amount, discount_total,"
+                       " stock_conflict, occurred_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?)"),
+              item(db, "INSERT INTO sale_items (uuid, sale_id, line_uuid, product_id, variant_id,"
+                       " quantity, unit_price) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+              payment(db, "INSERT INTO sale_payments (sale_id, method, amount) VALUES (?, ?, ?)"),
+              accepted(db, "INSERT INTO accepted_operations (uuid, store_id, type, sale_id,"
+                           " accepted_at, occurred_at) VALUES (?, ?, 'sale', ?, ?, ?)") {}
+        Statement begin, commit, seen, moveStock, position, change, number, sale, item, payment,
+            accepted;
+    };
+
+    sqlite3* _db = nullptr;
+    qint64 _store = 0, _branch = 0, _register = 0;
+    QList<qint64> _products;
+    std::unique_ptr<Statements> _statements;
+};
 
 } // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     QTemporaryDir folder;
-    const QList<PlannedSale> sales = plannedSales(150);
-    const double httpMs = httpUploadMs(folder, sales);
-    const double sqliteMs = directSqliteMs(folder, sales);
-    report("POST of 1,000 sales, over HTTP", httpMs, "the same rows straight into SQLite",
-           sqliteMs);
+    const int products = benchProductCount();
+    HttpSide http(folder, products);
+    DirectSide direct(folder, products);
+    // Sales over the whole catalogue, the same on both sides.
+    const QList<PlannedSale> sales =
+        plannedSales(int(std::min(http.productCount(), direct.productCount())));
+    const Medians medians = interleavedMs(
+        runs, [&] { http.run(); }, [&] { direct.run(sales); }, [&] { http.prepare(sales); });
+    std::printf("catalogue: the demo's products and %d more\n", products);
+    report("POST of 1,000 sales, over HTTP", medians.work, "the same rows straight into SQLite",
+           medians.baseline);
     std::printf("%-48s %10.0f ops/s   baseline %-34s %10.0f ops/s\n", "sales accepted per second",
-                saleCount / (httpMs / 1000), "rows of a sale written per second",
-                saleCount / (sqliteMs / 1000));
+                saleCount / (medians.work / 1000), "rows of a sale written per second",
+                saleCount / (medians.baseline / 1000));
     return 0;
 }

@@ -91,6 +91,12 @@ void PosHomeState::_message(const QString& text) {
     _messages.show(text);
 }
 
+void PosHomeState::_queued(qsizetype pending, const QString& message) {
+    _pendingCount = pending;
+    emit changed(Change::Header);
+    _message(message);
+}
+
 std::optional<QString> PosHomeState::_storeRole() const {
     if (!_identity)
         return std::nullopt;

@@ -79,6 +79,9 @@ public:
     static QString _readError(const std::exception& failure);
     // Shows a short floating message.
     void _message(const QString& text);
+    // After an operation was queued: the header counts the outbox as it now stands
+    // (pending, counted from the outbox itself), and the message says what was saved.
+    void _queued(qsizetype pending, const QString& message);
     MessageQueue& messages() { return _messages; }
 
     // The role rules.

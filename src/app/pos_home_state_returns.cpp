@@ -107,11 +107,9 @@ QCoro::Task<> PosHomeState::_showReturns() {
     }
     if (!queued)
         co_return;
-    _pendingCount = pending;
-    emit changed(Change::Header);
-    _message(t(QStringLiteral("Retour enregistré sur la caisse."),
-               QStringLiteral("تم حفظ الإرجاع على الجهاز."),
-               QStringLiteral("Return saved on this register.")));
+    _queued(pending, t(QStringLiteral("Retour enregistré sur la caisse."),
+                       QStringLiteral("تم حفظ الإرجاع على الجهاز."),
+                       QStringLiteral("Return saved on this register.")));
     detach(_sync(), "the sync pass after a return");
 }
 

@@ -43,8 +43,7 @@ QCoro::Task<> PosHomeState::_openSession() {
     qsizetype pending = 0;
     const std::shared_ptr<PosRepository> repo = _repository();
     try {
-        co_await openCashSession(repo, _services.stores.preferences, _branch, _register,
-                                 amountOf(*float_, 0));
+        co_await openCashSession(repo, _branch, _register, amountOf(*float_, 0));
         // Counted from the outbox itself, as after a sale.
         pending = (co_await repo->pendingOperations()).size();
     } catch (const std::exception& error) {
@@ -56,10 +55,8 @@ QCoro::Task<> PosHomeState::_openSession() {
         _message(*failure);
         co_return;
     }
-    _pendingCount = pending;
-    emit changed(Change::Header);
-    _message(t(QStringLiteral("Caisse ouverte."), QStringLiteral("تم فتح الصندوق."),
-               QStringLiteral("Cash session opened.")));
+    _queued(pending, t(QStringLiteral("Caisse ouverte."), QStringLiteral("تم فتح الصندوق."),
+                       QStringLiteral("Cash session opened.")));
 }
 
 QCoro::Task<> PosHomeState::_closeSession() {
@@ -82,7 +79,7 @@ QCoro::Task<> PosHomeState::_closeSession() {
     qsizetype pending = 0;
     const std::shared_ptr<PosRepository> repo = _repository();
     try {
-        co_await closeCashSession(repo, prefs, _branch, _register, *session, amountOf(*counted, 0));
+        co_await closeCashSession(repo, _branch, _register, *session, amountOf(*counted, 0));
         pending = (co_await repo->pendingOperations()).size(); // as after a sale
     } catch (const std::exception& error) {
         failure = _readError(error);
@@ -93,11 +90,9 @@ QCoro::Task<> PosHomeState::_closeSession() {
         _message(*failure);
         co_return;
     }
-    _pendingCount = pending;
-    emit changed(Change::Header);
-    _message(t(QStringLiteral("Clôture mise en attente de synchronisation."),
-               QStringLiteral("تم حفظ الإغلاق للمزامنة."),
-               QStringLiteral("Session close queued for sync.")));
+    _queued(pending, t(QStringLiteral("Clôture mise en attente de synchronisation."),
+                       QStringLiteral("تم حفظ الإغلاق للمزامنة."),
+                       QStringLiteral("Session close queued for sync.")));
     detach(_sync(), "the sync pass after a session close");
 }
 

@@ -62,11 +62,9 @@ QCoro::Task<> PosHomeState::_showStockAdjustment() {
     }
     if (!queued)
         co_return;
-    _pendingCount = pending;
-    emit changed(Change::Header);
-    _message(t(QStringLiteral("Ajustement enregistré sur cette caisse."),
-               QStringLiteral("تم حفظ التعديل على الجهاز."),
-               QStringLiteral("Adjustment saved on this register.")));
+    _queued(pending, t(QStringLiteral("Ajustement enregistré sur cette caisse."),
+                       QStringLiteral("تم حفظ التعديل على الجهاز."),
+                       QStringLiteral("Adjustment saved on this register.")));
     detach(_sync(), "the sync pass after a stock adjustment");
 }
 

@@ -411,8 +411,7 @@ QCoro::Task<> PosCli::openSession(qint64 openingCash) {
     if (openingCash < 0)
         throw CliError(QStringLiteral("the opening cash must not be negative"));
     const auto [branch, register_] = co_await branchAndRegister();
-    const QString session =
-        co_await openCashSession(_repo, _stores.preferences, branch, register_, openingCash);
+    const QString session = co_await openCashSession(_repo, branch, register_, openingCash);
     print(countOf(QStringLiteral("pending"), (co_await _repo->pendingOperations()).size(),
                   QStringLiteral("sessionUuid"), session));
 }
@@ -424,7 +423,7 @@ QCoro::Task<> PosCli::closeSession(qint64 countedCash) {
     const std::optional<QString> session = co_await openCashSessionUuid(_stores.preferences);
     if (!session)
         throw CliError(QStringLiteral("no open session"));
-    co_await closeCashSession(_repo, _stores.preferences, branch, register_, *session, countedCash);
+    co_await closeCashSession(_repo, branch, register_, *session, countedCash);
     print(countOf(QStringLiteral("pending"), (co_await _repo->pendingOperations()).size(),
                   QStringLiteral("sessionUuid"), *session));
 }

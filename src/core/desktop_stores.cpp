@@ -23,8 +23,12 @@ class UnavailablePreferencesStore final : public PreferencesStore {
 public:
     explicit UnavailablePreferencesStore(QString reason) : _reason(std::move(reason)) {}
     std::optional<StoredValue> read(const QString&) override { throw StoreError(_reason); }
-    void apply(const QList<PreferenceChange>&) override { throw StoreError(_reason); }
+    using PreferencesStore::apply;
+    void apply(const QList<PreferenceChange>&, const OutboxChange&) override {
+        throw StoreError(_reason);
+    }
     QStringList keys() override { throw StoreError(_reason); }
+    QList<OutboxRow> outboxRows() override { throw StoreError(_reason); }
 
 private:
     QString _reason;
@@ -36,8 +40,12 @@ public:
     LockedPreferencesStore(std::unique_ptr<QLockFile> lock, const QString& path)
         : _lock(std::move(lock)), _store(path) {}
     std::optional<StoredValue> read(const QString& key) override { return _store.read(key); }
-    void apply(const QList<PreferenceChange>& changes) override { _store.apply(changes); }
+    using PreferencesStore::apply;
+    void apply(const QList<PreferenceChange>& changes, const OutboxChange& outbox) override {
+        _store.apply(changes, outbox);
+    }
     QStringList keys() override { return _store.keys(); }
+    QList<OutboxRow> outboxRows() override { return _store.outboxRows(); }
 
 private:
     std::unique_ptr<QLockFile> _lock;

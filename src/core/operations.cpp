@@ -23,6 +23,11 @@ QJsonObject sessionOperation(const QString& type, const QString& sessionUuid,
                          branch, register_);
 }
 
+// The open session's change that goes with the operation opening or closing it.
+QList<Preferences::Change> openSessionBecomes(const QJsonValue& sessionUuid) {
+    return {{keys::openSession, sessionUuid}};
+}
+
 } // namespace
 
 QJsonObject operationEnvelope(const QString& type, const QJsonValue& branchUuid,
@@ -43,14 +48,13 @@ QJsonObject baseOperation(const QString& type, const QJsonObject& payload,
 }
 
 QCoro::Task<QString> openCashSession(std::shared_ptr<PosRepository> repository,
-                                     std::shared_ptr<Preferences> prefs,
                                      std::optional<QJsonObject> branch,
                                      std::optional<QJsonObject> register_, qint64 openingCash) {
     const QString sessionUuid = uuidV4();
     co_await repository->enqueue(sessionOperation(QStringLiteral("session_open"), sessionUuid,
                                                   QStringLiteral("openingCash"), openingCash,
-                                                  branch, register_));
-    co_await prefs->write(keys::openSession, sessionUuid);
+                                                  branch, register_),
+                                 openSessionBecomes(sessionUuid));
     co_return sessionUuid;
 }
 
@@ -62,14 +66,13 @@ QCoro::Task<std::optional<QString>> openCashSessionUuid(std::shared_ptr<Preferen
 }
 
 QCoro::Task<> closeCashSession(std::shared_ptr<PosRepository> repository,
-                               std::shared_ptr<Preferences> prefs,
                                std::optional<QJsonObject> branch,
                                std::optional<QJsonObject> register_, QString sessionUuid,
                                qint64 countedCash) {
     co_await repository->enqueue(sessionOperation(QStringLiteral("session_close"), sessionUuid,
                                                   QStringLiteral("countedCash"), countedCash,
-                                                  branch, register_));
-    co_await prefs->write(keys::openSession, QJsonValue(QJsonValue::Undefined));
+                                                  branch, register_),
+                                 openSessionBecomes(QJsonValue(QJsonValue::Undefined)));
 }
 
 } // namespace kavenori

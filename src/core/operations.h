@@ -22,9 +22,9 @@ QJsonObject baseOperation(const QString& type, const QJsonObject& payload,
                           const std::optional<QJsonObject>& register_);
 
 // Queues the opening of a cash session with its float and remembers the session
-// as the open one (replacing any). Gives the new session's uuid.
+// as the open one (replacing any), both in one transaction. Gives the new
+// session's uuid.
 QCoro::Task<QString> openCashSession(std::shared_ptr<PosRepository> repository,
-                                     std::shared_ptr<Preferences> prefs,
                                      std::optional<QJsonObject> branch,
                                      std::optional<QJsonObject> register_, qint64 openingCash);
 
@@ -32,9 +32,8 @@ QCoro::Task<QString> openCashSession(std::shared_ptr<PosRepository> repository,
 QCoro::Task<std::optional<QString>> openCashSessionUuid(std::shared_ptr<Preferences> prefs);
 
 // Queues the closing of the open session (as openCashSessionUuid gave it) with the
-// counted cash, and forgets it.
+// counted cash, and forgets it, both in one transaction.
 QCoro::Task<> closeCashSession(std::shared_ptr<PosRepository> repository,
-                               std::shared_ptr<Preferences> prefs,
                                std::optional<QJsonObject> branch,
                                std::optional<QJsonObject> register_, QString sessionUuid,
                                qint64 countedCash);

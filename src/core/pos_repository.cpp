@@ -54,7 +54,7 @@ QCoro::Task<bool> PosRepository::activated() {
 }
 
 QCoro::Task<QJsonArray> PosRepository::pendingOperations() {
-    co_return json::list(co_await _prefs->read(keys::outbox));
+    co_return (co_await _prefs->readOutbox()).operations;
 }
 
 } // namespace kavenori

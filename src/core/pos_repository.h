@@ -15,6 +15,8 @@
 
 namespace kavenori {
 
+struct UploadBatch;
+
 // The register's one gateway to the back office and to its local stores.
 // Whoever awaits one of its operations holds it in a shared_ptr until the wait ends.
 class PosRepository : public QObject {
@@ -56,8 +58,9 @@ public:
     QCoro::Task<> pullChanges();
 
     // Appends an operation to the outbox, filed under the signed-in user's first
-    // store unless it names its own; an operation already queued is ignored.
-    QCoro::Task<> enqueue(QJsonObject operation);
+    // store unless it names its own; an operation already queued is ignored. The
+    // changes given are written in the same transaction.
+    QCoro::Task<> enqueue(QJsonObject operation, QList<Preferences::Change> alongside = {});
     // Builds (does not queue) a sale of the given items and payments.
     QCoro::Task<QJsonObject> saleOperation(QString branchUuid, QJsonArray items,
                                            QJsonArray payments, QString registerUuid);
@@ -108,9 +111,9 @@ private:
     QCoro::Task<std::optional<QString>> _refreshAccessToken();
     QCoro::Task<HttpResponse> _sendAfterRenewal(HttpRequest request);
     QCoro::Task<int> _upload();
-    // Records one batch's results; fails, after writing the alerts, when a sale
+    // Records one batch's answer; fails, after writing the alerts, when a sale
     // answers no operation of the batch.
-    QCoro::Task<int> _keepVerdicts(QJsonArray sent, QJsonArray results);
+    QCoro::Task<int> _keepVerdicts(UploadBatch sent, HttpResponse response);
 
     QString _apiBaseUrl;
     std::shared_ptr<SecureStore> _secureStorage;

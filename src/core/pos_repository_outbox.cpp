@@ -51,21 +51,17 @@ QJsonObject stockAdjustmentEnvelope(const QString& branchUuid, const QString& re
     return envelope(QStringLiteral("stock_adjustment"), branchUuid, registerUuid, payload);
 }
 
-// The outbox with the operation appended, or none when its uuid is already queued.
-std::optional<QJsonArray> appended(QJsonArray outbox, const QJsonObject& operation,
-                                   const std::optional<QString>& storeUuid) {
-    const QJsonValue uuid = operation.value(QStringLiteral("uuid"));
-    for (const QJsonValue& queued : outbox) {
-        if (queued.toObject().value(QStringLiteral("uuid")) == uuid)
-            return std::nullopt;
-    }
+// The outbox's edit that files the operation, under the given store unless it
+// names its own.
+OutboxEdit queued(const QJsonObject& operation, const std::optional<QString>& storeUuid) {
     QJsonObject record;
     if (storeUuid)
         record.insert(QStringLiteral("storeUuid"), *storeUuid);
     for (auto member = operation.begin(); member != operation.end(); ++member)
         record.insert(member.key(), member.value()); // the operation's own store wins
-    outbox.append(record);
-    return outbox;
+    OutboxEdit edit;
+    edit.appended.append(record);
+    return edit;
 }
 
 } // namespace
@@ -74,14 +70,10 @@ QString PosRepository::_uuidV4() {
     return uuidV4();
 }
 
-QCoro::Task<> PosRepository::enqueue(QJsonObject operation) {
+QCoro::Task<> PosRepository::enqueue(QJsonObject operation, QList<Preferences::Change> alongside) {
     const QJsonValue identity = co_await _prefs->read(keys::identity);
-    // The outbox is read last: nothing is awaited between this read and the
-    // write, so an append made meanwhile by anyone else is part of what is read.
-    const QJsonArray outbox = json::list(co_await _prefs->read(keys::outbox));
-    if (const std::optional<QJsonArray> changed =
-            appended(outbox, operation, json::firstStoreUuid(json::record(identity))))
-        co_await _prefs->write(keys::outbox, *changed);
+    co_await _prefs->write(std::move(alongside),
+                           queued(operation, json::firstStoreUuid(json::record(identity))));
 }
 
 QCoro::Task<QJsonObject> PosRepository::saleOperation(QString branchUuid, QJsonArray items,

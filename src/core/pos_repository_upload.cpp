@@ -6,11 +6,20 @@
 #include "json_read.h"
 #include "store_keys.h"
 
+#include <QCoroFuture>
 #include <QHash>
 #include <QJsonDocument>
 #include <QSet>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace kavenori {
+
+// One request's worth of a store's operations, with the row of each.
+struct UploadBatch {
+    QString storeUuid;
+    QJsonArray operations;
+    QList<qint64> rows;
+};
 
 namespace {
 
@@ -24,26 +33,30 @@ const QString rejected = QStringLiteral("rejected");
 // Everything here is plain functions the coroutines call: GCC 12 miscompiles
 // braced lists and capturing lambdas inside coroutine bodies.
 
+// A store's operations in outbox order, with the row of each.
 struct StoreGroup {
     QString storeUuid;
     QJsonArray operations;
+    QList<qint64> rows;
 };
 
 // The outbox split by store, groups in the order their store first appears, each
 // in outbox order. An operation without a store of its own goes with the default.
-QList<StoreGroup> groupedByStore(const QJsonArray& outbox, const QString& defaultStore) {
+QList<StoreGroup> groupedByStore(const OutboxSnapshot& outbox, const QString& defaultStore) {
     QList<StoreGroup> groups;
     QHash<QString, qsizetype> groupOfStore;
-    for (const QJsonValue& operation : outbox) {
+    for (qsizetype i = 0; i < outbox.operations.size(); ++i) {
+        const QJsonValue operation = outbox.operations.at(i);
         QString store = json::idText(operation.toObject().value(QStringLiteral("storeUuid")));
         if (store.isEmpty())
             store = defaultStore; // an empty store names no store the server could take
         auto group = groupOfStore.constFind(store);
         if (group == groupOfStore.cend()) {
             group = groupOfStore.insert(store, groups.size());
-            groups.append({store, {}});
+            groups.append({store, {}, {}});
         }
         groups[*group].operations.append(operation);
+        groups[*group].rows.append(outbox.rows.at(i));
     }
     return groups;
 }
@@ -51,42 +64,49 @@ QList<StoreGroup> groupedByStore(const QJsonArray& outbox, const QString& defaul
 // A group cut into batches, in order: each at most uploadBatchOperations
 // operations and uploadBatchBytes of request body. An operation too large for any
 // batch goes alone.
-QList<QJsonArray> batchesOf(const QJsonArray& operations) {
+void appendBatchesOf(const StoreGroup& group, QList<UploadBatch>& batches) {
     const qsizetype emptyBody = qsizetype(sizeof(R"({"operations":[]})") - 1);
-    QList<QJsonArray> batches;
-    QJsonArray batch;
+    UploadBatch batch{group.storeUuid, {}, {}};
     qsizetype bytes = emptyBody;
-    for (const QJsonValue& operation : operations) {
+    for (qsizetype i = 0; i < group.operations.size(); ++i) {
+        const QJsonValue operation = group.operations.at(i);
         const qsizetype size =
             QJsonDocument(operation.toObject()).toJson(QJsonDocument::Compact).size();
-        const bool full = batch.size() == PosRepository::uploadBatchOperations ||
+        const bool full = batch.operations.size() == PosRepository::uploadBatchOperations ||
                           bytes + 1 + size > PosRepository::uploadBatchBytes; // 1: the comma
-        if (!batch.isEmpty() && full) {
+        if (!batch.operations.isEmpty() && full) {
             batches.append(batch);
-            batch = QJsonArray();
+            batch = UploadBatch{group.storeUuid, {}, {}};
             bytes = emptyBody;
         }
-        bytes += (batch.isEmpty() ? 0 : 1) + size;
-        batch.append(operation);
+        bytes += (batch.operations.isEmpty() ? 0 : 1) + size;
+        batch.operations.append(operation);
+        batch.rows.append(group.rows.at(i));
     }
-    if (!batch.isEmpty())
+    if (!batch.operations.isEmpty())
         batches.append(batch);
+}
+
+// The outbox cut into requests, in the order they go: store by store, each
+// store's operations in outbox order. Runs on a worker thread: it encodes every
+// operation to measure it.
+QList<UploadBatch> batchesOf(const OutboxSnapshot& outbox, const QString& defaultStore) {
+    QList<UploadBatch> batches;
+    for (const StoreGroup& group : groupedByStore(outbox, defaultStore))
+        appendBatchesOf(group, batches);
     return batches;
 }
 
-HttpRequest operationsRequest(const QString& storeUuid, const QJsonArray& operations) {
-    HttpRequest request;
-    request.method = "POST";
-    request.path = QStringLiteral("/pos/operations?storeUuid=") + storeUuid;
-    request.body = QJsonObject{{QStringLiteral("operations"), operations}};
-    return request;
+QFuture<QList<UploadBatch>> planBatches(const OutboxSnapshot& outbox, const QString& defaultStore) {
+    return QtConcurrent::run(&batchesOf, outbox, defaultStore);
 }
 
-QJsonArray resultsOf(const HttpResponse& response) {
-    const QJsonValue results = payloadOf(response).toObject().value(QStringLiteral("results"));
-    if (!results.isArray())
-        throw BadAnswer(QStringLiteral("results is not a list"));
-    return results.toArray();
+HttpRequest operationsRequest(const UploadBatch& batch) {
+    HttpRequest request;
+    request.method = "POST";
+    request.path = QStringLiteral("/pos/operations?storeUuid=") + batch.storeUuid;
+    request.body = QJsonObject{{QStringLiteral("operations"), batch.operations}};
+    return request;
 }
 
 QString statusOf(const QJsonObject& result) {
@@ -109,20 +129,30 @@ QJsonValue idOrNull(const QJsonValue& value) {
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
 }
 
-// Puts a record at the front after removing every other one with the same uuid.
-void putFirst(QJsonArray& records, const QJsonObject& record, const QString& uuid) {
-    for (qsizetype i = records.size() - 1; i >= 0; --i) {
-        if (json::uuidText(records.at(i)) == uuid)
-            records.removeAt(i);
-    }
-    records.prepend(record);
-}
+// A record and the uuid it is known by.
+using Keyed = std::pair<QString, QJsonObject>;
 
-QJsonArray firstOf(const QJsonArray& records, qsizetype count) {
-    QJsonArray kept;
-    for (qsizetype i = 0; i < std::min(count, records.size()); ++i)
-        kept.append(records.at(i));
-    return kept;
+// The records newest first: the new ones, the last to arrive first, then the
+// ones kept before; a uuid appears once, where its newest record stands. At most
+// `limit` records.
+QJsonArray newestFirst(const QList<Keyed>& arrived, const QJsonArray& before, qsizetype limit) {
+    QJsonArray records;
+    QSet<QString> placed;
+    for (auto record = arrived.crbegin(); record != arrived.crend(); ++record) {
+        if (records.size() == limit)
+            return records;
+        if (!placed.contains(record->first)) {
+            placed.insert(record->first);
+            records.append(record->second);
+        }
+    }
+    for (const QJsonValue& record : before) {
+        if (records.size() == limit)
+            break;
+        if (!placed.contains(json::uuidText(record)))
+            records.append(record);
+    }
+    return records;
 }
 
 QJsonObject alertOf(const QJsonObject& result) {
@@ -136,13 +166,14 @@ QJsonObject alertOf(const QJsonObject& result) {
              sale.isObject() && json::present(saleNumber) ? saleNumber : QJsonValue()}};
 }
 
-QJsonArray alertsAfter(QJsonArray alerts, const QJsonArray& results) {
+QJsonArray alertsAfter(const QJsonArray& alerts, const QJsonArray& results) {
+    QList<Keyed> raised;
     for (const QJsonValue& value : results) {
         const QJsonObject result = value.toObject();
         if (statusOf(result) == rejected || PosRepository::resultHasStockConflict(result))
-            putFirst(alerts, alertOf(result), json::uuidText(result));
+            raised.append({json::uuidText(result), alertOf(result)});
     }
-    return firstOf(alerts, maxAlerts);
+    return newestFirst(raised, alerts, maxAlerts);
 }
 
 // The recent sale of an accepted result: the server's sale with the register's
@@ -167,65 +198,79 @@ QJsonObject recentSale(const QJsonObject& sale, const QJsonObject& operation) {
     return recent;
 }
 
-QHash<QString, QJsonObject> byUuid(const QJsonArray& operations) {
-    QHash<QString, QJsonObject> found;
+// Where each uuid stands in the batch (the first, should one be sent twice).
+QHash<QString, qsizetype> positionsOf(const QJsonArray& operations) {
+    QHash<QString, qsizetype> found;
     found.reserve(operations.size());
-    for (const QJsonValue& operation : operations)
-        found.insert(json::uuidText(operation), operation.toObject());
+    for (qsizetype i = 0; i < operations.size(); ++i)
+        found.insert(json::uuidText(operations.at(i)), i);
     return found;
 }
 
 // The recent sales with the accepted sales of the results; none when a sale
 // answers no operation that was sent.
-std::optional<QJsonArray> recentSalesAfter(QJsonArray recent, const QJsonArray& results,
-                                           const QJsonArray& sent) {
-    const QHash<QString, QJsonObject> sentByUuid = byUuid(sent);
+std::optional<QJsonArray> recentSalesAfter(const QJsonArray& recent, const QJsonArray& results,
+                                           const QJsonArray& sent,
+                                           const QHash<QString, qsizetype>& positions) {
+    QList<Keyed> sold;
     for (const QJsonValue& value : results) {
         const QJsonObject result = value.toObject();
         const QJsonValue sale = result.value(QStringLiteral("sale"));
         if (!isDone(result) || !sale.isObject())
             continue;
-        const auto operation = sentByUuid.constFind(json::uuidText(result));
-        if (operation == sentByUuid.cend())
+        const auto position = positions.constFind(json::uuidText(result));
+        if (position == positions.cend())
             return std::nullopt;
-        putFirst(recent, recentSale(sale.toObject(), *operation), json::uuidText(sale));
+        sold.append(
+            {json::uuidText(sale), recentSale(sale.toObject(), sent.at(*position).toObject())});
     }
-    return firstOf(recent, maxRecentSales);
+    return newestFirst(sold, recent, maxRecentSales);
 }
 
 struct Verdicts {
     QList<Preferences::Change> changes;
-    int removed = 0;
+    OutboxEdit outbox;
+    // Set when the answer has no results to read: nothing is written then.
+    std::optional<QString> unreadable;
     // Set when the answer cannot be kept whole; only the alerts are then written.
     std::optional<QString> failure;
 };
 
-// What a batch's results leave behind: alerts, recent sales and the outbox as it
-// stands now, less the operations that are done.
-Verdicts verdicts(const QJsonArray& sent, const QJsonArray& results, const QJsonArray& alerts,
-                  const QJsonArray& recent, const QJsonArray& outboxNow) {
+// What a batch's answer leaves behind: alerts, recent sales, and the rows of the
+// operations that are done, to leave the outbox. Runs on a worker thread.
+Verdicts verdictsOf(const UploadBatch& sent, const HttpResponse& response, const QJsonArray& alerts,
+                    const QJsonArray& recent) {
     Verdicts kept;
+    const QJsonValue answered = payloadOf(response).toObject().value(QStringLiteral("results"));
+    if (!answered.isArray()) {
+        kept.unreadable = QStringLiteral("results is not a list");
+        return kept;
+    }
+    const QJsonArray results = answered.toArray();
     kept.changes.append({keys::syncAlerts, alertsAfter(alerts, results)});
-    const std::optional<QJsonArray> newRecent = recentSalesAfter(recent, results, sent);
+    const QHash<QString, qsizetype> positions = positionsOf(sent.operations);
+    const std::optional<QJsonArray> newRecent =
+        recentSalesAfter(recent, results, sent.operations, positions);
     if (!newRecent) {
         kept.failure = QStringLiteral("a sale answers no operation that was sent");
         return kept;
     }
+    kept.changes.append({keys::recentSales, *newRecent});
     QSet<QString> done;
     for (const QJsonValue& result : results) {
         if (isDone(result.toObject()))
             done.insert(json::uuidText(result));
     }
-    QJsonArray outbox;
-    for (const QJsonValue& operation : outboxNow) {
-        if (done.contains(json::uuidText(operation)))
-            ++kept.removed;
-        else
-            outbox.append(operation);
+    for (qsizetype i = 0; i < sent.operations.size(); ++i) {
+        if (done.contains(json::uuidText(sent.operations.at(i))))
+            kept.outbox.removed.append(sent.rows.at(i));
     }
-    kept.changes.append({keys::recentSales, *newRecent});
-    kept.changes.append({keys::outbox, outbox});
     return kept;
+}
+
+QFuture<Verdicts> judge(const UploadBatch& sent, const HttpResponse& response,
+                        const QJsonArray& alerts, const QJsonArray& recent) {
+    return QtConcurrent::run(&verdictsOf, sent, response, alerts, recent);
 }
 
 } // namespace
@@ -241,39 +286,44 @@ QCoro::Task<int> PosRepository::sync() {
 }
 
 QCoro::Task<int> PosRepository::_upload() {
-    const QJsonArray outbox = co_await pendingOperations();
-    if (outbox.isEmpty())
-        co_return 0;
-    const std::optional<QJsonObject> identity = co_await restore();
-    const std::optional<QString> defaultStore = json::firstStoreUuid(identity);
-    if (!defaultStore)
-        co_return 0;
+    QList<UploadBatch> batches;
+    {
+        // Taken apart off this thread, and let go of before the requests: the
+        // outbox stays unshared, so taking the sent rows out costs only those rows.
+        const OutboxSnapshot outbox = co_await _prefs->readOutbox();
+        if (outbox.operations.isEmpty())
+            co_return 0;
+        const std::optional<QJsonObject> identity = co_await restore();
+        const std::optional<QString> defaultStore = json::firstStoreUuid(identity);
+        if (!defaultStore)
+            co_return 0;
+        batches = co_await planBatches(outbox, *defaultStore);
+    }
 
     // Batch by batch, each one's verdicts kept before the next goes: a pass that
     // stops half-way has kept what the server took, and sends the rest again.
     int removed = 0;
-    const QList<StoreGroup> groups = groupedByStore(outbox, *defaultStore);
-    for (const StoreGroup& group : groups) {
-        const QList<QJsonArray> batches = batchesOf(group.operations);
-        for (const QJsonArray& batch : batches) {
-            const HttpResponse response = co_await _send(operationsRequest(group.storeUuid, batch));
-            removed += co_await _keepVerdicts(batch, resultsOf(response));
-        }
+    for (UploadBatch& batch : batches) {
+        const HttpResponse response = co_await _send(operationsRequest(batch));
+        removed += co_await _keepVerdicts(batch, response);
+        // Freed as it is done: the pass never frees the whole outbox at once here.
+        batch = UploadBatch();
     }
     co_return removed;
 }
 
-QCoro::Task<int> PosRepository::_keepVerdicts(QJsonArray sent, QJsonArray results) {
+QCoro::Task<int> PosRepository::_keepVerdicts(UploadBatch sent, HttpResponse response) {
+    // Only an upload writes these, and uploads run one at a time: nothing written
+    // meanwhile can be lost by writing what is judged from them.
     const QJsonArray alerts = co_await syncAlerts();
     const QJsonArray recent = co_await recentSales();
-    // The outbox is read again last, with nothing awaited before the write: what
-    // was appended during the upload stays.
-    const QJsonArray outboxNow = json::list(co_await _prefs->read(keys::outbox));
-    const Verdicts kept = verdicts(sent, results, alerts, recent, outboxNow);
-    co_await _prefs->write(kept.changes);
+    const Verdicts kept = co_await judge(sent, response, alerts, recent);
+    if (kept.unreadable)
+        throw BadAnswer(*kept.unreadable);
+    co_await _prefs->write(kept.changes, kept.outbox);
     if (kept.failure)
         throw BadAnswer(*kept.failure);
-    co_return kept.removed;
+    co_return int(kept.outbox.removed.size());
 }
 
 QCoro::Task<QJsonArray> PosRepository::recentSales() {

@@ -1,6 +1,7 @@
 #include "preferences.h"
 
 #include "store_error.h"
+#include "store_keys.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
@@ -14,6 +15,11 @@ namespace kavenori {
 
 struct LoadedPreference {
     QJsonValue value{QJsonValue::Undefined};
+    QString error;
+};
+
+struct LoadedOutbox {
+    OutboxSnapshot outbox;
     QString error;
 };
 
@@ -90,6 +96,44 @@ PreferenceChange setAside(const QString& key, const StoredValue& stored, Prefere
     return {backupKey, stored};
 }
 
+// Reads the store's rows into memory; a row that holds no operation is moved
+// aside under the outbox key's backup name.
+void loadOutbox(PreferencesStore& store, OutboxRows& outbox) {
+    const QList<OutboxRow> unreadable = outbox.load(store.outboxRows());
+    for (const OutboxRow& row : unreadable) {
+        // One at a time: each backup name is chosen among those already stored.
+        OutboxChange taken;
+        taken.removed.append(row.row);
+        store.apply({setAside(keys::outbox.name, StoredValue::ofText(row.json), store)}, taken);
+    }
+}
+
+// Moves an outbox kept as one value into rows after the others, in its order;
+// one that cannot be decoded is set aside as any value is.
+void moveSingleValueOutbox(PreferencesStore& store, OutboxRows& outbox) {
+    const std::optional<StoredValue> stored = store.read(keys::outbox.name);
+    if (!stored)
+        return;
+    const std::optional<QJsonValue> value = decode(*stored, keys::outbox.form);
+    QList<PreferenceChange> changes;
+    OutboxChange moved;
+    if (value)
+        moved.added = outbox.rowsFor(value->toArray());
+    else
+        changes.append(setAside(keys::outbox.name, *stored, store));
+    changes.append({keys::outbox.name, std::nullopt});
+    store.apply(changes, moved);
+    loadOutbox(store, outbox); // the moved rows are read as any row is
+}
+
+// The outbox, loaded on first use, with any single-value outbox moved in.
+OutboxRows& outboxIn(PreferencesStore& store, OutboxRows& outbox) {
+    if (!outbox.isLoaded())
+        loadOutbox(store, outbox);
+    moveSingleValueOutbox(store, outbox);
+    return outbox;
+}
+
 } // namespace
 
 bool isSetAsideKey(const QString& key) {
@@ -145,12 +189,25 @@ QFuture<LoadedPreference> Preferences::startLoading(const PreferenceKey& key) {
         });
 }
 
+QFuture<LoadedOutbox> Preferences::startLoadingOutbox() {
+    return QtConcurrent::run(&_worker, [store = _store.get(), outbox = _outbox]() -> LoadedOutbox {
+        try {
+            return {outboxIn(*store, *outbox).snapshot(), {}};
+        } catch (const StoreError& error) {
+            outbox->forget(); // read again from what is durable
+            return {{}, error.message()};
+        }
+    });
+}
+
 QFuture<WriteOutcome> Preferences::startWriting(QList<Change> changes,
-                                                QList<std::optional<QJsonValue>> before) {
+                                                QList<std::optional<QJsonValue>> before,
+                                                OutboxEdit outboxEdit) {
     return QtConcurrent::run(
         &_worker,
-        [store = _store.get(), checked = _checkedKeys, failed = _failed,
-         changes = std::move(changes), before = std::move(before)]() -> WriteOutcome {
+        [store = _store.get(), checked = _checkedKeys, failed = _failed, outbox = _outbox,
+         changes = std::move(changes), before = std::move(before),
+         outboxEdit = std::move(outboxEdit)]() -> WriteOutcome {
             if (failed->load())
                 return {QStringLiteral("An earlier change of the preferences could not be "
                                        "written; this one was not written either.")};
@@ -170,13 +227,18 @@ QFuture<WriteOutcome> Preferences::startWriting(QList<Change> changes,
                     }
                     storeChanges.append({key.name, encode(value, key.form)});
                 }
-                if (!storeChanges.isEmpty())
-                    store->apply(storeChanges);
+                OutboxRows::Plan plan;
+                if (!outboxEdit.isEmpty())
+                    plan = outboxIn(*store, *outbox).plan(outboxEdit);
+                if (!storeChanges.isEmpty() || !outboxEdit.isEmpty())
+                    store->apply(storeChanges, plan.change);
+                outbox->commit(plan);
                 for (const auto& change : changes)
                     checked->insert(change.first.name);
                 return {};
             } catch (const StoreError& error) {
                 failed->store(true);
+                outbox->forget(); // read again from what is durable
                 return {error.message()};
             }
         });
@@ -227,19 +289,41 @@ QCoro::Task<> Preferences::write(PreferenceKey key, QJsonValue value) {
 }
 
 QCoro::Task<> Preferences::write(QList<Change> changes) {
-    if (_failed->load())
-        throw StoreError(QStringLiteral("An earlier change of the preferences could not be "
-                                        "written; try again in a moment."));
+    co_await write(std::move(changes), OutboxEdit());
+}
+
+QCoro::Task<OutboxSnapshot> Preferences::readOutbox() {
+    const LoadedOutbox loaded = co_await startLoadingOutbox();
+    if (!loaded.error.isEmpty())
+        throw StoreError(loaded.error);
+    co_return loaded.outbox;
+}
+
+QList<std::optional<QJsonValue>> Preferences::remember(const QList<Change>& changes) {
     // What each key held: the worker leaves out the values that did not change.
     QList<std::optional<QJsonValue>> before;
     for (const Change& change : changes) {
         const auto known = _values.constFind(change.first.name);
         before.append(known != _values.cend() ? std::optional(*known) : std::nullopt);
-        _values.insert(change.first.name, change.second);
+        if (change.first.name == keys::outbox.name)
+            _values.remove(change.first.name); // moved into the outbox's rows once written
+        else
+            _values.insert(change.first.name, change.second);
     }
+    return before;
+}
+
+QCoro::Task<> Preferences::write(QList<Change> changes, OutboxEdit outbox) {
+    if (_failed->load())
+        throw StoreError(QStringLiteral("An earlier change of the preferences could not be "
+                                        "written; try again in a moment."));
+    QList<std::optional<QJsonValue>> before = remember(changes);
+    if (changes.isEmpty() && outbox.isEmpty())
+        co_return;
 
     ++_writesInFlight;
-    const WriteOutcome outcome = co_await startWriting(std::move(changes), std::move(before));
+    const WriteOutcome outcome =
+        co_await startWriting(std::move(changes), std::move(before), std::move(outbox));
     --_writesInFlight;
 
     if (_writesInFlight == 0 && _failed->load()) {

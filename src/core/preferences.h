@@ -1,5 +1,6 @@
 #pragma once
 
+#include "outbox_rows.h"
 #include "preference_key.h"
 #include "preferences_store.h"
 
@@ -22,6 +23,7 @@ bool isSetAsideKey(const QString& key);
 QStringList setAsideKeysIn(PreferencesStore& store);
 
 struct LoadedPreference;
+struct LoadedOutbox;
 struct WriteOutcome;
 struct SetAsideListing;
 
@@ -37,6 +39,15 @@ struct SetAsideListing;
 // A stored value that cannot be decoded as its key's form is moved aside under
 // a backup key before anything can overwrite it, and reads as absent; it is
 // moved once, so each unreadable value has exactly one copy.
+//
+// The outbox is kept apart from the values, one row per operation, so that
+// queuing one costs one row whatever the outbox holds. It lives on the worker
+// thread: a read of it comes after every write issued before, and a write edits
+// it in the same transaction as the values written with it. An outbox kept as
+// one value (`keys::outbox`, as earlier versions kept it) is moved into rows, in
+// its order and after the rows already there, the next time the outbox is read
+// or changed; a row that does not hold an operation is moved aside as a value
+// is, under the outbox key's backup name.
 class Preferences : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +65,12 @@ public:
     // be written, in which case none of them are.
     QCoro::Task<> write(QList<Change> changes);
     QCoro::Task<> write(PreferenceKey key, QJsonValue value);
+    // Writes the changes and edits the outbox, all in one transaction.
+    QCoro::Task<> write(QList<Change> changes, OutboxEdit outbox);
+
+    // The outbox with every edit issued so far. Throws StoreError when the store
+    // cannot be read.
+    QCoro::Task<OutboxSnapshot> readOutbox();
 
     // Waits until every write issued so far is durable or failed.
     void waitForWrites();
@@ -63,9 +80,12 @@ public:
     QCoro::Task<QStringList> setAsideKeys();
 
 private:
+    // Makes the changes the values in memory; gives what each key held before.
+    QList<std::optional<QJsonValue>> remember(const QList<Change>& changes);
     QFuture<LoadedPreference> startLoading(const PreferenceKey& key);
+    QFuture<LoadedOutbox> startLoadingOutbox();
     QFuture<WriteOutcome> startWriting(QList<Change> changes,
-                                       QList<std::optional<QJsonValue>> before);
+                                       QList<std::optional<QJsonValue>> before, OutboxEdit outbox);
     QFuture<SetAsideListing> startListingSetAside();
 
     std::unique_ptr<PreferencesStore> _store;
@@ -74,6 +94,7 @@ private:
     QHash<QString, QFuture<LoadedPreference>> _loading;
     std::shared_ptr<std::atomic<bool>> _failed = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<QSet<QString>> _checkedKeys = std::make_shared<QSet<QString>>();
+    std::shared_ptr<OutboxRows> _outbox = std::make_shared<OutboxRows>(); // worker thread only
     int _writesInFlight = 0;
 };
 

@@ -62,6 +62,13 @@ SqlitePreferencesStore::SqlitePreferencesStore(const QString& filePath) : _path(
                           " value = excluded.value");
         _delete = prepare("DELETE FROM preferences WHERE key = ?1");
         _keys = prepare("SELECT key FROM preferences");
+        // One row per queued operation; the row orders the outbox (oldest first).
+        execute("CREATE TABLE IF NOT EXISTS outbox ("
+                " row INTEGER PRIMARY KEY NOT NULL,"
+                " operation BLOB NOT NULL)");
+        _outboxRows = prepare("SELECT row, operation FROM outbox ORDER BY row");
+        _outboxInsert = prepare("INSERT INTO outbox (row, operation) VALUES (?1, ?2)");
+        _outboxDelete = prepare("DELETE FROM outbox WHERE row = ?1");
     } catch (...) {
         close();
         throw;
@@ -77,8 +84,12 @@ void SqlitePreferencesStore::close() {
     sqlite3_finalize(_upsert);
     sqlite3_finalize(_delete);
     sqlite3_finalize(_keys);
+    sqlite3_finalize(_outboxRows);
+    sqlite3_finalize(_outboxInsert);
+    sqlite3_finalize(_outboxDelete);
     sqlite3_close_v2(_db);
     _select = _upsert = _delete = _keys = nullptr;
+    _outboxRows = _outboxInsert = _outboxDelete = nullptr;
     _db = nullptr;
 }
 
@@ -110,8 +121,23 @@ QStringList SqlitePreferencesStore::keys() {
     return found;
 }
 
-void SqlitePreferencesStore::apply(const QList<PreferenceChange>& changes) {
-    if (changes.isEmpty())
+QList<OutboxRow> SqlitePreferencesStore::outboxRows() {
+    StatementReset reset(_outboxRows);
+    QList<OutboxRow> found;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(_outboxRows)) == SQLITE_ROW) {
+        const auto* bytes = static_cast<const char*>(sqlite3_column_blob(_outboxRows, 1));
+        found.append({sqlite3_column_int64(_outboxRows, 0),
+                      QByteArray(bytes, sqlite3_column_bytes(_outboxRows, 1))});
+    }
+    if (step != SQLITE_DONE)
+        fail(QStringLiteral("cannot read the outbox"));
+    return found;
+}
+
+void SqlitePreferencesStore::apply(const QList<PreferenceChange>& changes,
+                                   const OutboxChange& outbox) {
+    if (changes.isEmpty() && outbox.isEmpty())
         return;
     execute("BEGIN IMMEDIATE");
     try {
@@ -133,14 +159,30 @@ void SqlitePreferencesStore::apply(const QList<PreferenceChange>& changes) {
                                         SQLITE_UTF8);
                 }
             }
-            if (sqlite3_step(statement) != SQLITE_DONE)
-                fail(QStringLiteral("cannot write %1").arg(change.key));
+            step(statement, QStringLiteral("cannot write %1").arg(change.key));
+        }
+        for (const qint64 row : outbox.removed) {
+            StatementReset reset(_outboxDelete);
+            sqlite3_bind_int64(_outboxDelete, 1, row);
+            step(_outboxDelete, QStringLiteral("cannot remove from the outbox"));
+        }
+        for (const OutboxRow& added : outbox.added) {
+            StatementReset reset(_outboxInsert);
+            sqlite3_bind_int64(_outboxInsert, 1, added.row);
+            sqlite3_bind_blob64(_outboxInsert, 2, added.json.constData(),
+                                sqlite3_uint64(added.json.size()), SQLITE_STATIC);
+            step(_outboxInsert, QStringLiteral("cannot add to the outbox"));
         }
         execute("COMMIT");
     } catch (...) {
         sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+void SqlitePreferencesStore::step(sqlite3_stmt* statement, const QString& what) {
+    if (sqlite3_step(statement) != SQLITE_DONE)
+        fail(what);
 }
 
 void SqlitePreferencesStore::execute(const char* sql) {

@@ -7,9 +7,10 @@ struct sqlite3_stmt;
 
 namespace kavenori {
 
-// Preferences in one SQLite file: a table of key, kind and value, in WAL mode
-// with synchronous=FULL, each apply() one transaction, so a value that was
-// reported written survives a crash or a power cut and is never half-written.
+// Preferences in one SQLite file: a table of key, kind and value and a table of
+// the outbox's rows, in WAL mode with synchronous=FULL, each apply() one
+// transaction, so a change that was reported written survives a crash or a
+// power cut and is never half-written.
 class SqlitePreferencesStore final : public PreferencesStore {
 public:
     explicit SqlitePreferencesStore(const QString& filePath);
@@ -18,12 +19,15 @@ public:
     SqlitePreferencesStore& operator=(const SqlitePreferencesStore&) = delete;
 
     std::optional<StoredValue> read(const QString& key) override;
-    void apply(const QList<PreferenceChange>& changes) override;
+    using PreferencesStore::apply;
+    void apply(const QList<PreferenceChange>& changes, const OutboxChange& outbox) override;
     QStringList keys() override;
+    QList<OutboxRow> outboxRows() override;
 
 private:
     void close();
     void execute(const char* sql);
+    void step(sqlite3_stmt* statement, const QString& what);
     [[noreturn]] void fail(const QString& what);
     sqlite3_stmt* prepare(const char* sql);
 
@@ -32,6 +36,9 @@ private:
     sqlite3_stmt* _upsert = nullptr;
     sqlite3_stmt* _delete = nullptr;
     sqlite3_stmt* _keys = nullptr;
+    sqlite3_stmt* _outboxRows = nullptr;
+    sqlite3_stmt* _outboxInsert = nullptr;
+    sqlite3_stmt* _outboxDelete = nullptr;
     QString _path;
 };
 

@@ -9,6 +9,8 @@
 namespace kavenori::keys {
 
 inline const PreferenceKey identity{QStringLiteral("pos_identity"), StoredForm::JsonObject};
+// The outbox as one value, as earlier versions kept it: the preferences move what it
+// holds into the outbox's own rows wherever they find it.
 inline const PreferenceKey outbox{QStringLiteral("pos_outbox"), StoredForm::JsonArray};
 inline const PreferenceKey catalogue{QStringLiteral("pos_catalogue"), StoredForm::JsonArray};
 inline const PreferenceKey cursor{QStringLiteral("pos_cursor"), StoredForm::Text};

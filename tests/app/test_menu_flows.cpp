@@ -20,7 +20,7 @@ const QRegularExpression
     localTime(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}\\.\\d{3}(\\d{3})?$"));
 
 QJsonArray outbox(const RegisterFixture& reg) {
-    return reg.stores.storedJson(QStringLiteral("pos_outbox")).toArray();
+    return reg.stores.storedOutbox();
 }
 
 QJsonObject payloadOf(const QJsonValue& operation) {

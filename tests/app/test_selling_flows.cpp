@@ -27,7 +27,7 @@ QStringList cartKeys(const PosHomeState& state) {
 }
 
 QJsonArray outbox(RegisterFixture& reg) {
-    return reg.stores.storedJson(QStringLiteral("pos_outbox")).toArray();
+    return reg.stores.storedOutbox();
 }
 
 } // namespace

@@ -31,7 +31,7 @@ struct SyncFixture {
         repo = std::make_shared<PosRepository>(server.baseUrl(), stores.stores);
     }
 
-    QJsonArray outbox() const { return stores.storedJson(QStringLiteral("pos_outbox")).toArray(); }
+    QJsonArray outbox() const { return stores.storedOutbox(); }
 };
 
 inline QJsonObject result(const QString& uuid, const QString& status) {

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,7 +31,7 @@ QFile::Permissions othersOf(const QString& path) {
 // The failure of the first use of the preferences, as the register would meet it.
 QString failureOf(const DesktopStores& desktop) {
     try {
-        waitForTask(desktop.stores.preferences->read(keys::outbox));
+        waitForTask(desktop.stores.preferences->read(keys::identity));
     } catch (const StoreError& error) {
         return error.message();
     }
@@ -88,8 +89,8 @@ private slots:
         {
             const DesktopStores first = openDesktopStores(folder.path());
             QVERIFY(first.unreadableCopies.isEmpty());
-            QCOMPARE(waitForTask(first.stores.preferences->read(keys::outbox)),
-                     QJsonValue(QJsonValue::Undefined)); // moved aside now
+            QCOMPARE(waitForTask(first.stores.preferences->readOutbox()).operations,
+                     QJsonArray()); // moved aside now
             first.stores.preferences->waitForWrites();
         }
         const DesktopStores next = openDesktopStores(folder.path());

@@ -323,7 +323,7 @@ private slots:
         QVERIFY(!session.stores.secure->values.contains(QStringLiteral("pos_refresh_token")));
         QVERIFY(!session.stores.stored(QStringLiteral("pos_identity")));
         QCOMPARE(session.secure("pos_offline_pin_u-1"), QStringLiteral("0042"));
-        QVERIFY(session.stores.stored(QStringLiteral("pos_outbox")));
+        QCOMPARE(waitForTask(session.repo->pendingOperations()).size(), 1);
         QVERIFY(session.stores.stored(QStringLiteral("pos_activated")));
         QCOMPARE(waitForTask(session.repo->pin()), std::nullopt); // no identity: no PIN to look up
     }

@@ -41,6 +41,39 @@ QStringList uuidsOf(const QJsonArray& records) {
     return uuids;
 }
 
+QStringList uuidsSentIn(const RecordedRequest& request) {
+    return uuidsOf(request.json().value(QStringLiteral("operations")).toArray());
+}
+
+QString opUuid(int i) {
+    return QStringLiteral("op-%1").arg(i);
+}
+
+// The verdict the server gives operation i: a(ccepted), d(uplicate), r(ejected),
+// or c (accepted with a stock conflict). Those below `rejectedBelow` are rejected.
+QChar verdictOf(int i, const QString& pattern, int rejectedBelow) {
+    return i < rejectedBelow ? QLatin1Char('r') : pattern.at(i % pattern.size());
+}
+
+QJsonObject verdictFor(int i, QChar verdict) {
+    if (verdict == QLatin1Char('r'))
+        return QJsonObject{{QStringLiteral("uuid"), opUuid(i)},
+                           {QStringLiteral("status"), QStringLiteral("rejected")},
+                           {QStringLiteral("message"), QStringLiteral("refus %1").arg(i)}};
+    const QString status =
+        verdict == QLatin1Char('d') ? QStringLiteral("duplicate") : QStringLiteral("accepted");
+    return withSale(result(opUuid(i), status), QStringLiteral("srv-%1").arg(i),
+                    QStringLiteral("V-%1").arg(i), 1, verdict == QLatin1Char('c'));
+}
+
+// Records with only a uuid, as kept before a pass.
+QJsonArray earlierRecords(const QString& prefix, int count) {
+    QJsonArray records;
+    for (int i = 0; i < count; ++i)
+        records.append(QJsonObject{{QStringLiteral("uuid"), prefix + QString::number(i)}});
+    return records;
+}
+
 } // namespace
 
 class TestOutboxAndUpload : public QObject {
@@ -379,6 +412,101 @@ private slots:
         for (const RecordedRequest& request : fixture.server.requests().mid(2))
             resent += uuidsOf(request.json().value(QStringLiteral("operations")).toArray());
         QCOMPARE(resent, all.mid(first)); // nothing done is sent again
+        QVERIFY(fixture.outbox().isEmpty());
+    }
+
+    void tenThousandPendingLeaveExactlyTheRightRecords_data() {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("rejectedBelow");
+        QTest::newRow("all accepted") << QStringLiteral("a") << 0;
+        QTest::newRow("verdicts interleaved") << QStringLiteral("arcadcr") << 0;
+        QTest::newRow("conflicts and duplicates") << QStringLiteral("cd") << 0;
+        // Ten sales at the very end: the earlier records fill the rest.
+        QTest::newRow("rejections, then a few sales") << QStringLiteral("a") << 9990;
+    }
+
+    void tenThousandPendingLeaveExactlyTheRightRecords() {
+        QFETCH(QString, pattern);
+        QFETCH(int, rejectedBelow);
+        constexpr int pending = 10000;
+        SyncFixture fixture([&](const RecordedRequest& request) {
+            QJsonArray list;
+            for (const QString& uuid : uuidsSentIn(request)) {
+                const int i = uuid.mid(3).toInt();
+                list.append(verdictFor(i, verdictOf(i, pattern, rejectedBelow)));
+            }
+            return std::optional(results(list));
+        });
+        QJsonArray outbox;
+        for (int i = 0; i < pending; ++i)
+            outbox.append(queued(opUuid(i)));
+        fixture.stores.seedJson(QStringLiteral("pos_outbox"), outbox);
+        const QJsonArray earlierSales = earlierRecords(QStringLiteral("old-sale-"), 40);
+        const QJsonArray earlierAlerts = earlierRecords(QStringLiteral("old-alert-"), 50);
+        fixture.stores.seedJson(QStringLiteral("pos_recent_sales"), earlierSales);
+        fixture.stores.seedJson(QStringLiteral("pos_sync_alerts"), earlierAlerts);
+
+        // What the pass must leave: the newest records first, then the earlier ones.
+        QStringList recent;
+        QStringList alerts;
+        QStringList left;
+        int done = 0;
+        for (int i = pending - 1; i >= 0; --i) {
+            const QChar verdict = verdictOf(i, pattern, rejectedBelow);
+            if (verdict != QLatin1Char('r'))
+                recent.append(QStringLiteral("srv-%1").arg(i));
+            if (verdict == QLatin1Char('r') || verdict == QLatin1Char('c'))
+                alerts.append(opUuid(i));
+            if (verdict == QLatin1Char('r'))
+                left.prepend(opUuid(i));
+            else
+                ++done;
+        }
+        recent = (recent + uuidsOf(earlierSales)).mid(0, 40);
+        alerts = (alerts + uuidsOf(earlierAlerts)).mid(0, 50);
+
+        QCOMPARE(waitForTask(fixture.repo->sync()), done);
+        QCOMPARE(fixture.server.requests().size(), pending / PosRepository::uploadBatchOperations);
+        QCOMPARE(uuidsOf(fixture.stores.storedJson(QStringLiteral("pos_recent_sales")).toArray()),
+                 recent);
+        QCOMPARE(uuidsOf(fixture.stores.storedJson(QStringLiteral("pos_sync_alerts")).toArray()),
+                 alerts);
+        QCOMPARE(uuidsOf(fixture.outbox()), left);
+        QCOMPARE(uuidsOf(waitForTask(fixture.repo->pendingOperations())), left);
+    }
+
+    void theOrderHoldsAcrossSalesMadeDuringAPass() {
+        SyncFixture fixture(held);
+        QJsonArray outbox;
+        for (int i = 0; i < 450; ++i)
+            outbox.append(queued(opUuid(i)));
+        fixture.stores.seedJson(QStringLiteral("pos_outbox"), outbox);
+        auto uploading = fixture.repo->sync();
+        // Three batches: sales are made while the second and the third are out,
+        // and the third fails.
+        QTRY_COMPARE(fixture.server.heldCount(), 1);
+        fixture.server.release(*acceptingEverything(fixture.server.requests().last()));
+        QTRY_COMPARE(fixture.server.heldCount(), 1);
+        waitForTask(fixture.repo->enqueue(queued(QStringLiteral("new-1"))));
+        waitForTask(fixture.repo->enqueue(queued(QStringLiteral("new-2"))));
+        fixture.server.release(*acceptingEverything(fixture.server.requests().last()));
+        QTRY_COMPARE(fixture.server.heldCount(), 1);
+        waitForTask(fixture.repo->enqueue(queued(QStringLiteral("new-3"))));
+        fixture.server.release(ScriptedAnswer::json(503, {}));
+        QVERIFY_THROWS_EXCEPTION(HttpError, waitForTask(std::move(uploading)));
+
+        QStringList expected = uuidsOf(outbox).mid(400);
+        expected << QStringLiteral("new-1") << QStringLiteral("new-2") << QStringLiteral("new-3");
+        QCOMPARE(uuidsOf(fixture.outbox()), expected);
+        QCOMPARE(
+            uuidsOf(waitForTask(fixture.stores.reopenedPreferences()->readOutbox()).operations),
+            expected); // as the next start finds it
+
+        auto again = fixture.repo->sync();
+        QTRY_COMPARE(fixture.server.heldCount(), 1);
+        QCOMPARE(uuidsSentIn(fixture.server.requests().last()), expected);
+        fixture.server.release(*acceptingEverything(fixture.server.requests().last()));
+        QCOMPARE(waitForTask(std::move(again)), expected.size());
         QVERIFY(fixture.outbox().isEmpty());
     }
 

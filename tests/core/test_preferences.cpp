@@ -25,7 +25,7 @@ void writeNow(Preferences& prefs, const PreferenceKey& key, const QJsonValue& va
     waitForTask(prefs.write(key, value));
 }
 
-// Appends one element the way the outbox does: read, change, write, with no
+// Appends one element as a caller of read and write would: read, change, write, with no
 // wait between the read and the write.
 QCoro::Task<> appendTo(Preferences& prefs, PreferenceKey key, QJsonValue element) {
     QJsonArray list = (co_await prefs.read(key)).toArray();
@@ -77,8 +77,8 @@ private slots:
         QTemporaryDir folder;
         Preferences prefs(std::make_unique<SqlitePreferencesStore>(
             folder.filePath(QStringLiteral("preferences.sqlite"))));
-        const QJsonArray outbox{QJsonObject{{QStringLiteral("uuid"), QStringLiteral("a")}}};
-        writeNow(prefs, keys::outbox, outbox);
+        const QJsonArray sales{QJsonObject{{QStringLiteral("uuid"), QStringLiteral("a")}}};
+        writeNow(prefs, keys::recentSales, sales);
         writeNow(prefs, keys::branch, QJsonValue(QJsonValue::Null));
         writeNow(prefs, keys::activated, true);
         writeNow(prefs, keys::cursor, QStringLiteral("42"));
@@ -86,7 +86,7 @@ private slots:
 
         Preferences fresh(std::make_unique<SqlitePreferencesStore>(
             folder.filePath(QStringLiteral("preferences.sqlite"))));
-        QCOMPARE(readNow(fresh, keys::outbox), QJsonValue(outbox));
+        QCOMPARE(readNow(fresh, keys::recentSales), QJsonValue(sales));
         QCOMPARE(readNow(fresh, keys::branch), QJsonValue(QJsonValue::Null));
         QCOMPARE(readNow(fresh, keys::activated), QJsonValue(true));
         QCOMPARE(readNow(fresh, keys::cursor), QJsonValue(QStringLiteral("42")));
@@ -104,14 +104,15 @@ private slots:
 
     void interleavedReadChangeWritesLoseNothing() {
         TestStores stores;
-        stores.seedJson(QStringLiteral("pos_outbox"), QJsonArray{1});
+        stores.seedJson(QStringLiteral("pos_recent_sales"), QJsonArray{1});
         Preferences& prefs = *stores.stores.preferences;
         // Both start before the first read has come back from the store.
-        auto first = appendTo(prefs, keys::outbox, 2);
-        auto second = appendTo(prefs, keys::outbox, 3);
+        auto first = appendTo(prefs, keys::recentSales, 2);
+        auto second = appendTo(prefs, keys::recentSales, 3);
         waitForTask(std::move(first));
         waitForTask(std::move(second));
-        QCOMPARE(stores.storedJson(QStringLiteral("pos_outbox")), QJsonValue(QJsonArray{1, 2, 3}));
+        QCOMPARE(stores.storedJson(QStringLiteral("pos_recent_sales")),
+                 QJsonValue(QJsonArray{1, 2, 3}));
     }
 
     void severalKeysAreWrittenInOneTransaction() {
@@ -140,10 +141,10 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QByteArray>("raw");
         QTest::addColumn<bool>("rawIsBoolean");
-        QTest::newRow("outbox not JSON")
-            << QStringLiteral("pos_outbox") << QByteArray("[{\"uuid\":") << false;
-        QTest::newRow("outbox an object")
-            << QStringLiteral("pos_outbox") << QByteArray("{\"a\":1}") << false;
+        QTest::newRow("recent sales not JSON")
+            << QStringLiteral("pos_recent_sales") << QByteArray("[{\"uuid\":") << false;
+        QTest::newRow("recent sales an object")
+            << QStringLiteral("pos_recent_sales") << QByteArray("{\"a\":1}") << false;
         QTest::newRow("identity a list")
             << QStringLiteral("pos_identity") << QByteArray("[1]") << false;
         QTest::newRow("branch a number")
@@ -158,8 +159,8 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QByteArray, raw);
         QFETCH(bool, rawIsBoolean);
-        const QList<PreferenceKey> all{keys::outbox, keys::identity, keys::branch, keys::activated,
-                                       keys::catalogue};
+        const QList<PreferenceKey> all{keys::recentSales, keys::identity, keys::branch,
+                                       keys::activated, keys::catalogue};
         const PreferenceKey preferenceKey = *std::find_if(
             all.begin(), all.end(), [&](const PreferenceKey& k) { return k.name == key; });
 
@@ -185,58 +186,59 @@ private slots:
 
     void overwritingAnUnreadUndecodableValueKeepsItAside() {
         TestStores stores;
-        stores.seedText(QStringLiteral("pos_outbox"), "not json");
-        writeNow(*stores.stores.preferences, keys::outbox, QJsonArray{});
-        const QList<QString> backups = backupKeysOf(stores, QStringLiteral("pos_outbox"));
+        stores.seedText(QStringLiteral("pos_recent_sales"), "not json");
+        writeNow(*stores.stores.preferences, keys::recentSales, QJsonArray{});
+        const QList<QString> backups = backupKeysOf(stores, QStringLiteral("pos_recent_sales"));
         QCOMPARE(backups.size(), 1);
         QCOMPARE(stores.stored(backups.first()), StoredValue::ofText("not json"));
-        QCOMPARE(stores.storedJson(QStringLiteral("pos_outbox")), QJsonValue(QJsonArray{}));
+        QCOMPARE(stores.storedJson(QStringLiteral("pos_recent_sales")), QJsonValue(QJsonArray{}));
     }
 
     void anUnreadableValueIsSetAsideOnceAndListed() {
         TestStores stores;
-        stores.seedText(QStringLiteral("pos_outbox"), "[{\"uuid\":\"op-1\"");
+        stores.seedText(QStringLiteral("pos_recent_sales"), "[{\"uuid\":\"op-1\"");
         for (int start = 0; start < 3; ++start) {
             const std::shared_ptr<Preferences> prefs = stores.reopenedPreferences();
-            QCOMPARE(readNow(*prefs, keys::outbox), QJsonValue(QJsonValue::Undefined));
+            QCOMPARE(readNow(*prefs, keys::recentSales), QJsonValue(QJsonValue::Undefined));
             prefs->waitForWrites();
         }
-        const QList<QString> backups = backupKeysOf(stores, QStringLiteral("pos_outbox"));
+        const QList<QString> backups = backupKeysOf(stores, QStringLiteral("pos_recent_sales"));
         QCOMPARE(backups.size(), 1); // one copy, however many starts read the key
         QCOMPARE(stores.stored(backups.first()), StoredValue::ofText("[{\"uuid\":\"op-1\""));
 
-        // A new sale rewrites the outbox; the copy stays, and is listed.
+        // A new upload rewrites the recent sales; the copy stays, and is listed.
         Preferences& prefs = *stores.stores.preferences;
-        writeNow(prefs, keys::outbox, QJsonArray{QJsonObject{{QStringLiteral("uuid"), 2}}});
+        writeNow(prefs, keys::recentSales, QJsonArray{QJsonObject{{QStringLiteral("uuid"), 2}}});
         QCOMPARE(waitForTask(prefs.setAsideKeys()), QStringList(backups));
         QVERIFY(isSetAsideKey(backups.first()));
-        QVERIFY(!isSetAsideKey(QStringLiteral("pos_outbox")));
+        QVERIFY(!isSetAsideKey(QStringLiteral("pos_recent_sales")));
     }
 
     void aFailedWriteIsReportedAndForgotten() {
         TestStores stores;
         Preferences& prefs = *stores.stores.preferences;
-        writeNow(prefs, keys::outbox, QJsonArray{1});
+        writeNow(prefs, keys::recentSales, QJsonArray{1});
 
         stores.preferencesBackend->failNextApplies(1);
-        QVERIFY_THROWS_EXCEPTION(StoreError, writeNow(prefs, keys::outbox, QJsonArray{1, 2}));
+        QVERIFY_THROWS_EXCEPTION(StoreError, writeNow(prefs, keys::recentSales, QJsonArray{1, 2}));
 
         // Memory dropped the change that never reached the store.
-        QCOMPARE(readNow(prefs, keys::outbox), QJsonValue(QJsonArray{1}));
-        writeNow(prefs, keys::outbox, QJsonArray{1, 3});
-        QCOMPARE(stores.storedJson(QStringLiteral("pos_outbox")), QJsonValue(QJsonArray{1, 3}));
+        QCOMPARE(readNow(prefs, keys::recentSales), QJsonValue(QJsonArray{1}));
+        writeNow(prefs, keys::recentSales, QJsonArray{1, 3});
+        QCOMPARE(stores.storedJson(QStringLiteral("pos_recent_sales")),
+                 QJsonValue(QJsonArray{1, 3}));
     }
 
     void writesQueuedBehindAFailedOneFailToo() {
         TestStores stores;
         Preferences& prefs = *stores.stores.preferences;
-        writeNow(prefs, keys::outbox, QJsonArray{1});
+        writeNow(prefs, keys::recentSales, QJsonArray{1});
         stores.preferencesBackend->failNextApplies(1);
-        auto failing = prefs.write(keys::outbox, QJsonArray{1, 2});
+        auto failing = prefs.write(keys::recentSales, QJsonArray{1, 2});
         // Queued while the failed change may still be pending: it either fails too or,
         // when the failure was already known, starts again from what is durable. It
         // never lands with the failed change inside it.
-        auto following = appendTo(prefs, keys::outbox, 3);
+        auto following = appendTo(prefs, keys::recentSales, 3);
         QVERIFY_THROWS_EXCEPTION(StoreError, waitForTask(std::move(failing)));
         bool landed = true;
         try {
@@ -244,7 +246,7 @@ private slots:
         } catch (const StoreError&) {
             landed = false;
         }
-        QCOMPARE(stores.storedJson(QStringLiteral("pos_outbox")),
+        QCOMPARE(stores.storedJson(QStringLiteral("pos_recent_sales")),
                  QJsonValue(landed ? QJsonArray{1, 3} : QJsonArray{1}));
     }
 };

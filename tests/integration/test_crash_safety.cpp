@@ -45,7 +45,7 @@ QSet<QString> storedUuids(const QByteArray& output) {
 QJsonArray outboxIn(const QString& folder) {
     Preferences prefs(std::make_unique<SqlitePreferencesStore>(
         QDir(folder).filePath(QStringLiteral("preferences.sqlite"))));
-    return waitForTask(prefs.read(keys::outbox)).toArray();
+    return waitForTask(prefs.readOutbox()).operations;
 }
 
 } // namespace

@@ -106,7 +106,7 @@ private slots:
         waitForTask(state()._checkout());
         QTRY_COMPARE_WITH_TIMEOUT(
             reg->stores.storedJson(QStringLiteral("pos_recent_sales")).toArray().size(), 1, 15000);
-        QTRY_COMPARE(state().pendingCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(state().pendingCount(), 0, 15000); // after the pass's pull
         const qint64 stock = office->server.stock(branch(), office->simpleProduct);
 
         // One unit back, refunded by card: accepted by the next pass.
@@ -148,7 +148,7 @@ private slots:
         reg->dialogs->expect<StockAdjustmentRequest>(
             StockAdjustmentAnswer{position, true, QStringLiteral("3")});
         waitForTask(state()._showStockAdjustment());
-        QCOMPARE(state().pendingCount(), 1);
+        QVERIFY(state().pendingCount() <= 1); // a pass already under way may have sent it
         QTRY_COMPARE_WITH_TIMEOUT(state().pendingCount(), 0, 15000);
         QVERIFY(alerts().isEmpty());
         QCOMPARE(office->server.stock(branch(), office->variableProduct, office->secondVariant),

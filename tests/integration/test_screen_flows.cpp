@@ -253,7 +253,7 @@ private slots:
         waitForTask(state->_logout());
         QCOMPARE(state->view(), PosView::SignIn);
         QVERIFY(state->products().isEmpty());
-        QCOMPARE(stores->storedJson(QStringLiteral("pos_outbox")).toArray().size(), 1);
+        QCOMPARE(stores->storedOutbox().size(), 1);
         QVERIFY(!stores->secure->values.contains(QStringLiteral("pos_access_token")));
         QVERIFY(state->pin().has_value());
     }

@@ -85,7 +85,7 @@ private slots:
         // The pass the sale started uploads it.
         QTRY_COMPARE_WITH_TIMEOUT(
             reg->stores.storedJson(QStringLiteral("pos_recent_sales")).toArray().size(), 1, 15000);
-        QTRY_COMPARE(state.pendingCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(state.pendingCount(), 0, 15000); // after the pass's pull
         const QJsonArray recent =
             reg->stores.storedJson(QStringLiteral("pos_recent_sales")).toArray();
         const QJsonObject sale = recent.first().toObject();

@@ -19,7 +19,8 @@ std::optional<StoredValue> MemoryPreferencesStore::read(const QString& key) {
     return *found;
 }
 
-void MemoryPreferencesStore::apply(const QList<PreferenceChange>& changes) {
+void MemoryPreferencesStore::apply(const QList<PreferenceChange>& changes,
+                                   const OutboxChange& outbox) {
     QMutexLocker lock(&_mutex);
     if (_failing || _appliesToFail > 0) {
         _appliesToFail = std::max(0, _appliesToFail - 1);
@@ -32,6 +33,27 @@ void MemoryPreferencesStore::apply(const QList<PreferenceChange>& changes) {
         else
             _values.remove(change.key);
     }
+    for (const qint64 row : outbox.removed)
+        _rows.remove(row);
+    for (const OutboxRow& added : outbox.added) {
+        Q_ASSERT(!_rows.contains(added.row)); // a row is never reused, as in SQLite's table
+        _rows.insert(added.row, added.json);
+    }
+}
+
+QList<OutboxRow> MemoryPreferencesStore::outboxRows() {
+    QMutexLocker lock(&_mutex);
+    if (_failing)
+        throw StoreError(QStringLiteral("memory store: read failed"));
+    QList<OutboxRow> found;
+    for (auto row = _rows.cbegin(); row != _rows.cend(); ++row)
+        found.append({row.key(), row.value()});
+    return found;
+}
+
+QMap<qint64, QByteArray> MemoryPreferencesStore::rows() const {
+    QMutexLocker lock(&_mutex);
+    return _rows;
 }
 
 void MemoryPreferencesStore::setFailing(bool failing) {
@@ -83,8 +105,12 @@ public:
     explicit SharedBackend(std::shared_ptr<MemoryPreferencesStore> backend)
         : _backend(std::move(backend)) {}
     std::optional<StoredValue> read(const QString& key) override { return _backend->read(key); }
-    void apply(const QList<PreferenceChange>& changes) override { _backend->apply(changes); }
+    using PreferencesStore::apply;
+    void apply(const QList<PreferenceChange>& changes, const OutboxChange& outbox) override {
+        _backend->apply(changes, outbox);
+    }
     QStringList keys() override { return _backend->keys(); }
+    QList<OutboxRow> outboxRows() override { return _backend->outboxRows(); }
 
 private:
     std::shared_ptr<MemoryPreferencesStore> _backend;
@@ -142,6 +168,13 @@ QJsonValue TestStores::storedJson(const QString& key) const {
     if (document.isObject())
         return document.object();
     return QString::fromUtf8(value->text);
+}
+
+QJsonArray TestStores::storedOutbox() const {
+    QJsonArray operations;
+    for (const QByteArray& json : preferencesBackend->rows())
+        operations.append(QJsonDocument::fromJson(json).object());
+    return operations;
 }
 
 } // namespace kavenori::testing

@@ -7,7 +7,9 @@
 #include "core/secure_store.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonValue>
+#include <QMap>
 #include <QMutex>
 
 #include <memory>
@@ -17,19 +19,23 @@ namespace kavenori::testing {
 class MemoryPreferencesStore final : public PreferencesStore {
 public:
     std::optional<StoredValue> read(const QString& key) override;
-    void apply(const QList<PreferenceChange>& changes) override;
+    using PreferencesStore::apply;
+    void apply(const QList<PreferenceChange>& changes, const OutboxChange& outbox) override;
     QStringList keys() override;
+    QList<OutboxRow> outboxRows() override;
 
     // Makes every later read or apply fail (a broken disk).
     void setFailing(bool failing);
     // Makes the next `count` applies fail.
     void failNextApplies(int count);
     QHash<QString, StoredValue> values() const;
+    QMap<qint64, QByteArray> rows() const;
     qsizetype applyCount() const { return _applyCount; }
 
 private:
     mutable QMutex _mutex;
     QHash<QString, StoredValue> _values;
+    QMap<qint64, QByteArray> _rows;
     bool _failing = false;
     int _appliesToFail = 0;
     qsizetype _applyCount = 0;
@@ -63,6 +69,8 @@ struct TestStores {
     std::optional<StoredValue> stored(const QString& key) const;
     // The stored JSON of a key, undefined when absent.
     QJsonValue storedJson(const QString& key) const;
+    // The outbox's rows, decoded, oldest first (straight from the backend).
+    QJsonArray storedOutbox() const;
 };
 
 } // namespace kavenori::testing

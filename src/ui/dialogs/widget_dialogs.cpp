@@ -3,10 +3,10 @@
 #include "new_branch_dialog.h"
 #include "payment_dialog.h"
 #include "pin_dialog.h"
+#include "receipt_width_dialog.h"
 #include "return_dialog.h"
 #include "session_dialog.h"
 #include "stock_dialog.h"
-#include "receipt_width_dialog.h"
 #include "variant_dialog.h"
 
 namespace kavenori {
