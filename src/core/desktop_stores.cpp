@@ -115,8 +115,8 @@ void reportUnreadableCopies(const DesktopStores& desktop) {
                  qPrintable(desktop.unreadableCopies.join(QStringLiteral(", "))));
 }
 
-DesktopStores openDesktopStores(const QString& dataFolder) {
-    DesktopStores result;
+OpenedDataFolder openDataFolder(const QString& dataFolder) {
+    OpenedDataFolder result;
     if (!dataFolder.isEmpty()) {
         result.dataFolder = QDir(dataFolder).absolutePath();
     } else {
@@ -127,26 +127,35 @@ DesktopStores openDesktopStores(const QString& dataFolder) {
             result.dataFolder = QDir(base).filePath(defaultService);
     }
 
-    std::unique_ptr<PreferencesStore> preferences;
     try {
-        preferences = openPreferences(result.dataFolder, dataFolder.isEmpty());
+        result.preferences = openPreferences(result.dataFolder, dataFolder.isEmpty());
     } catch (const StoreError& error) {
         report("preferences store", error.message());
-        preferences = std::make_unique<UnavailablePreferencesStore>(
+        result.preferences = std::make_unique<UnavailablePreferencesStore>(
             QStringLiteral("Preferences store unavailable: ") + error.message());
     }
     try {
-        result.unreadableCopies = setAsideKeysIn(*preferences);
+        result.unreadableCopies = setAsideKeysIn(*result.preferences);
     } catch (const StoreError&) {
         // Already reported: the store itself is unavailable.
     }
-    result.stores.preferences = std::make_shared<Preferences>(std::move(preferences));
-
-    const QString service = dataFolder.isEmpty()
-                                ? defaultService
-                                : defaultService + QLatin1Char('@') + result.dataFolder;
-    result.stores.secure = std::make_shared<KeychainSecureStore>(service);
+    result.keychainService = dataFolder.isEmpty()
+                                 ? defaultService
+                                 : defaultService + QLatin1Char('@') + result.dataFolder;
     return result;
+}
+
+DesktopStores desktopStoresIn(OpenedDataFolder opened) {
+    DesktopStores result;
+    result.dataFolder = opened.dataFolder;
+    result.unreadableCopies = opened.unreadableCopies;
+    result.stores.preferences = std::make_shared<Preferences>(std::move(opened.preferences));
+    result.stores.secure = std::make_shared<KeychainSecureStore>(opened.keychainService);
+    return result;
+}
+
+DesktopStores openDesktopStores(const QString& dataFolder) {
+    return desktopStoresIn(openDataFolder(dataFolder));
 }
 
 } // namespace kavenori

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "local_stores.h"
+#include "preferences_store.h"
 
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace kavenori {
 
@@ -24,6 +27,19 @@ struct DesktopStores {
 };
 
 DesktopStores openDesktopStores(const QString& dataFolder = QString());
+
+// The part of the opening that works on the disk (the folder, its lock, the
+// preferences file and its values kept aside), which may run on any thread, so
+// that the caller can do other work meanwhile.
+struct OpenedDataFolder {
+    QString dataFolder;
+    QString keychainService;
+    std::unique_ptr<PreferencesStore> preferences;
+    QStringList unreadableCopies;
+};
+OpenedDataFolder openDataFolder(const QString& dataFolder = QString());
+// The stores over an opened folder, on the thread that will use them.
+DesktopStores desktopStoresIn(OpenedDataFolder opened);
 
 // Says on the console which unreadable values are kept aside, if any.
 void reportUnreadableCopies(const DesktopStores& desktop);
