@@ -1,4 +1,4 @@
-// The register's entry: stores, theme and endpoint, then the window.
+// The register's entry: stores, endpoint, theme, then the window.
 
 #include "core/api_base_url.h"
 #include "core/desktop_stores.h"
@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QCoroTask>
-#include <QtConcurrent>
 
 #include <cstdio>
 
@@ -30,24 +29,19 @@ int main(int argc, char* argv[]) {
                 kavenori::trustCertificateAuthorities(QString::fromLocal8Bit(authorities)))
             std::fprintf(stderr, "kavenori-pos: %s\n", qPrintable(*problem));
     }
-    // The data folder is opened (locked, its file read) on a worker while this
-    // thread loads the theme's fonts and chooses the endpoint; both are done
-    // before the window is made.
-    QFuture<kavenori::OpenedDataFolder> opening =
-        QtConcurrent::run(&kavenori::openDataFolder, QString());
+    // The data folder is opened by the preferences' worker at their first use,
+    // which comes after the first frame: the window never waits for the disk.
+    const kavenori::LocalStores stores = kavenori::openDesktopStoresOnFirstUse();
     kavenori::applyPosTheme(application);
     kavenori::installIconAccessibility();
-    const QString apiBaseUrl = kavenori::waitForTask(kavenori::resolveApiBaseUrl());
-    kavenori::DesktopStores desktop = kavenori::desktopStoresIn(opening.takeResult());
-    kavenori::reportUnreadableCopies(desktop);
 
-    kavenori::KavenoriPosApp root(apiBaseUrl,
-                                  {desktop.stores, &kavenori::requestPersistentStorage, nullptr,
-                                   std::make_shared<kavenori::PreviewPrinting>()});
+    const QString apiBaseUrl = kavenori::waitForTask(kavenori::resolveApiBaseUrl());
+    kavenori::KavenoriPosApp root(apiBaseUrl, {stores, &kavenori::requestPersistentStorage, nullptr,
+                                               std::make_shared<kavenori::PreviewPrinting>()});
     if (qEnvironmentVariableIsSet(kavenori::firstFrameProbeVariable))
         kavenori::quitAfterFirstFrame(&root);
     root.show();
     const int status = QApplication::exec();
-    desktop.stores.preferences->waitForWrites();
+    stores.preferences->waitForWrites();
     return status;
 }

@@ -1,12 +1,9 @@
 #pragma once
 
 #include "local_stores.h"
-#include "preferences_store.h"
 
 #include <QString>
 #include <QStringList>
-
-#include <memory>
 
 namespace kavenori {
 
@@ -28,20 +25,13 @@ struct DesktopStores {
 
 DesktopStores openDesktopStores(const QString& dataFolder = QString());
 
-// The part of the opening that works on the disk (the folder, its lock, the
-// preferences file and its values kept aside), which may run on any thread, so
-// that the caller can do other work meanwhile.
-struct OpenedDataFolder {
-    QString dataFolder;
-    QString keychainService;
-    std::unique_ptr<PreferencesStore> preferences;
-    QStringList unreadableCopies;
-};
-OpenedDataFolder openDataFolder(const QString& dataFolder = QString());
-// The stores over an opened folder, on the thread that will use them.
-DesktopStores desktopStoresIn(OpenedDataFolder opened);
-
 // Says on the console which unreadable values are kept aside, if any.
 void reportUnreadableCopies(const DesktopStores& desktop);
+
+// The default folder's stores, with nothing read from the disk yet: the folder is
+// opened (locked, its file opened) when the preferences are first used, on the
+// thread that uses them, and the values kept aside are then said on the console.
+// A window made over them does not wait for the disk.
+LocalStores openDesktopStoresOnFirstUse();
 
 } // namespace kavenori
