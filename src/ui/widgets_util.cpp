@@ -45,8 +45,8 @@ QLabel* logo(int width, int height, int fallbackPixelSize, QWidget* parent,
              const QString& resource) {
     auto* result = new QLabel(parent);
     // Read by the decoder its file name calls for: guessing the format from the
-    // content first loads every image plugin, which alone costs more than a first
-    // frame's worth of time at start-up.
+    // content first loads every image plugin, which more than doubles the cost of
+    // the first logo at start-up.
     QImageReader reader(resource, QFileInfo(resource).suffix().toLatin1());
     reader.setAutoDetectImageFormat(false);
     const QPixmap image = QPixmap::fromImage(reader.read());
