@@ -10,8 +10,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QLabel window(QStringLiteral("Kavenori POS"));
     window.resize(1280, 800);
-    if (qEnvironmentVariableIsSet(kavenori::FirstFrameProbe::variable))
-        new kavenori::FirstFrameProbe(&window);
+    if (qEnvironmentVariableIsSet(kavenori::firstFrameProbeVariable))
+        kavenori::quitAfterFirstFrame(&window);
     window.show();
     return QApplication::exec();
 }

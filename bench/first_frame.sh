@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Start to first frame of the register with a large cached catalogue, against a
-# bare Qt window started the same way (offscreen, same machine), the two taken in
-# turns (register, bare, register, bare...) so that neither finds the machine in a
-# state the other left.
-#   bench/first_frame.sh [BUILD_DIR] [PRODUCTS] [RUNS]   (defaults: build/release 100000 9)
+# bare Qt window started the same way (offscreen, same machine).
+#   bench/first_frame.sh [BUILD_DIR] [PRODUCTS] [ROUNDS] [OTHER_BUILD_DIR]
+#   (defaults: build/release 100000 21)
+# Each round starts the register, then the bare window (then the other build's
+# register, when one is given), the order turning by one each round, so that no
+# program always comes after the same one. A shared machine's load changes from
+# second to second: the figure that holds is the ratio within a round, whose
+# median and quartiles are printed beside each program's own times.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
 products=${2:-100000}
-runs=${3:-9}
+rounds=${3:-21}
+other=${4:+$(cd "$4" && pwd)}
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -18,27 +23,43 @@ mkdir -p -m700 "$XDG_RUNTIME_DIR"
 
 dbus-run-session -- bash -c '
     set -euo pipefail
-    runs=$3
-    # Milliseconds from launch to the "first frame" line (not to the process end).
+    build=$1 products=$2 rounds=$3 other=$4
+    # Milliseconds from launch to the "first frame" line (not to the process end,
+    # which is waited for before the next start).
     once() {
-        local start end
+        local start
         start=$(date +%s%N)
         "$@" | { grep -m1 -q "first frame"; date +%s%N > "$HOME/frame"; cat >/dev/null; }
-        end=$(cat "$HOME/frame")
-        echo $(((end - start) / 1000000))
+        echo $((($(cat "$HOME/frame") - start) / 1000000))
     }
-    median() { sort -n | sed -n "$(((runs + 1) / 2))p"; }
+    # Median, quartiles and extremes of the numbers on standard input.
+    spread() {
+        sort -g | awk "{ v[NR] = \$1 } END {
+            printf \"median %s (quartiles %s-%s, range %s-%s)\",
+                v[int((NR + 1) / 2)], v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)], v[1], v[NR] }"
+    }
     echo -n bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-    "$1/bench/bench_seed_register" "$XDG_DATA_HOME/kavenori-pos" "$2" >/dev/null
-    : > "$HOME/register" && : > "$HOME/bare"
-    for _ in $(seq 1 "$runs"); do
-        once "$1/bin/kavenori-pos" >> "$HOME/register"
-        once "$1/bench/bench_bare_window" >> "$HOME/bare"
+    "$build/bench/bench_seed_register" "$XDG_DATA_HOME/kavenori-pos" "$products" >/dev/null
+    programs=("$build/bin/kavenori-pos" "$build/bench/bench_bare_window")
+    [ -n "$other" ] && programs+=("$other/bin/kavenori-pos")
+    count=${#programs[@]}
+    for round in $(seq 0 $((rounds - 1))); do
+        for step in $(seq 0 $((count - 1))); do
+            index=$(((round + step) % count))
+            echo "$round $index $(once "${programs[$index]}")" >> "$HOME/times"
+        done
     done
-    register=$(median < "$HOME/register")
-    bare=$(median < "$HOME/bare")
-    echo "cached products:                  $2"
-    echo "register start to first frame:    $register ms (median of $runs, taken in turns)"
-    echo "bare Qt window start to frame:    $bare ms"
-    awk -v r="$register" -v b="$bare" "BEGIN { printf \"ratio:                            %.2f\n\", r / b }"
-' bash "$build" "$products" "$runs" 2>&1 | grep -v 'fd limit'
+    # One line per round: the register, the bare window, the other register.
+    awk "{ t[\$1, \$2] = \$3 } END { for (r = 0; r < $rounds; ++r) {
+            line = t[r, 0] \" \" t[r, 1]; if ($count > 2) line = line \" \" t[r, 2]; print line } }" \
+        "$HOME/times" > "$HOME/rounds"
+    echo "cached products: $products, $rounds rounds taken in turns"
+    echo "register start to first frame (ms):     $(cut -d" " -f1 "$HOME/rounds" | spread)"
+    echo "bare Qt window start to frame (ms):     $(cut -d" " -f2 "$HOME/rounds" | spread)"
+    echo "ratio register / bare, per round:       $(awk "{ printf \"%.3f\n\", \$1 / \$2 }" "$HOME/rounds" | spread)"
+    if [ "$count" -gt 2 ]; then
+        echo "other register start to frame (ms):     $(cut -d" " -f3 "$HOME/rounds" | spread)"
+        echo "ratio other / bare, per round:          $(awk "{ printf \"%.3f\n\", \$3 / \$2 }" "$HOME/rounds" | spread)"
+        echo "ratio register / other, per round:      $(awk "{ printf \"%.3f\n\", \$1 / \$3 }" "$HOME/rounds" | spread)"
+    fi
+' bash "$build" "$products" "$rounds" "$other" 2>&1 | grep -v -e 'fd limit' -e 'propagateSizeHints'

@@ -29,19 +29,19 @@ int main(int argc, char* argv[]) {
                 kavenori::trustCertificateAuthorities(QString::fromLocal8Bit(authorities)))
             std::fprintf(stderr, "kavenori-pos: %s\n", qPrintable(*problem));
     }
-    kavenori::DesktopStores desktop = kavenori::openDesktopStores();
-    kavenori::reportUnreadableCopies(desktop);
+    // The data folder is opened by the preferences' worker at their first use,
+    // which comes after the first frame: the window never waits for the disk.
+    const kavenori::LocalStores stores = kavenori::openDesktopStoresOnFirstUse();
     kavenori::applyPosTheme(application);
     kavenori::installIconAccessibility();
 
     const QString apiBaseUrl = kavenori::waitForTask(kavenori::resolveApiBaseUrl());
-    kavenori::KavenoriPosApp root(apiBaseUrl,
-                                  {desktop.stores, &kavenori::requestPersistentStorage, nullptr,
-                                   std::make_shared<kavenori::PreviewPrinting>()});
-    if (qEnvironmentVariableIsSet(kavenori::FirstFrameProbe::variable))
-        new kavenori::FirstFrameProbe(&root);
+    kavenori::KavenoriPosApp root(apiBaseUrl, {stores, &kavenori::requestPersistentStorage, nullptr,
+                                               std::make_shared<kavenori::PreviewPrinting>()});
+    if (qEnvironmentVariableIsSet(kavenori::firstFrameProbeVariable))
+        kavenori::quitAfterFirstFrame(&root);
     root.show();
     const int status = QApplication::exec();
-    desktop.stores.preferences->waitForWrites();
+    stores.preferences->waitForWrites();
     return status;
 }

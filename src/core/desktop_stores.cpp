@@ -102,51 +102,105 @@ std::unique_ptr<PreferencesStore> openPreferences(const QString& folder, bool ow
         std::move(lock), QDir(folder).filePath(QStringLiteral("preferences.sqlite")));
 }
 
-} // namespace
+// The folder's store, or, when it cannot be set up (reported), one whose every
+// operation fails with the reason.
+std::unique_ptr<PreferencesStore> preferencesIn(const QString& folder, bool ownFolder) {
+    try {
+        return openPreferences(folder, ownFolder);
+    } catch (const StoreError& error) {
+        report("preferences store", error.message());
+        return std::make_unique<UnavailablePreferencesStore>(
+            QStringLiteral("Preferences store unavailable: ") + error.message());
+    }
+}
 
-void reportUnreadableCopies(const DesktopStores& desktop) {
-    if (desktop.unreadableCopies.isEmpty())
+// The backup keys of the values kept aside; none when the store is unavailable
+// (already reported).
+QStringList setAsideIn(PreferencesStore& store) {
+    try {
+        return setAsideKeysIn(store);
+    } catch (const StoreError&) {
+        return {};
+    }
+}
+
+void reportSetAside(const QString& folder, const QStringList& keys) {
+    if (keys.isEmpty())
         return;
     std::fprintf(stderr,
                  "kavenori-pos: %lld unreadable value(s) kept aside in %s: %s "
                  "(kavenori-pos-cli status lists them)\n",
-                 static_cast<long long>(desktop.unreadableCopies.size()),
-                 qPrintable(desktop.dataFolder),
-                 qPrintable(desktop.unreadableCopies.join(QStringLiteral(", "))));
+                 static_cast<long long>(keys.size()), qPrintable(folder),
+                 qPrintable(keys.join(QStringLiteral(", "))));
+}
+
+// Opens the data folder the first time it is used, on the thread that uses it,
+// and then says which values are kept aside.
+class OpenedOnFirstUse final : public PreferencesStore {
+public:
+    OpenedOnFirstUse(QString folder, bool ownFolder)
+        : _folder(std::move(folder)), _ownFolder(ownFolder) {}
+    std::optional<StoredValue> read(const QString& key) override { return opened().read(key); }
+    using PreferencesStore::apply;
+    void apply(const QList<PreferenceChange>& changes, const OutboxChange& outbox) override {
+        opened().apply(changes, outbox);
+    }
+    QStringList keys() override { return opened().keys(); }
+    QList<OutboxRow> outboxRows() override { return opened().outboxRows(); }
+
+private:
+    PreferencesStore& opened() {
+        if (!_store) {
+            _store = preferencesIn(_folder, _ownFolder);
+            reportSetAside(_folder, setAsideIn(*_store));
+        }
+        return *_store;
+    }
+
+    QString _folder;
+    bool _ownFolder;
+    std::unique_ptr<PreferencesStore> _store;
+};
+
+// The data folder: the given one, or "kavenori-pos" in the user's data location
+// (empty, reported, when there is none).
+QString dataFolderFor(const QString& given) {
+    if (!given.isEmpty())
+        return QDir(given).absolutePath();
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (base.isEmpty()) {
+        report("application folder", QStringLiteral("no data location on this platform"));
+        return {};
+    }
+    return QDir(base).filePath(defaultService);
+}
+
+std::shared_ptr<SecureStore> secureStoreFor(const QString& given, const QString& folder) {
+    return std::make_shared<KeychainSecureStore>(
+        given.isEmpty() ? defaultService : defaultService + QLatin1Char('@') + folder);
+}
+
+} // namespace
+
+void reportUnreadableCopies(const DesktopStores& desktop) {
+    reportSetAside(desktop.dataFolder, desktop.unreadableCopies);
 }
 
 DesktopStores openDesktopStores(const QString& dataFolder) {
     DesktopStores result;
-    if (!dataFolder.isEmpty()) {
-        result.dataFolder = QDir(dataFolder).absolutePath();
-    } else {
-        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-        if (base.isEmpty())
-            report("application folder", QStringLiteral("no data location on this platform"));
-        else
-            result.dataFolder = QDir(base).filePath(defaultService);
-    }
-
-    std::unique_ptr<PreferencesStore> preferences;
-    try {
-        preferences = openPreferences(result.dataFolder, dataFolder.isEmpty());
-    } catch (const StoreError& error) {
-        report("preferences store", error.message());
-        preferences = std::make_unique<UnavailablePreferencesStore>(
-            QStringLiteral("Preferences store unavailable: ") + error.message());
-    }
-    try {
-        result.unreadableCopies = setAsideKeysIn(*preferences);
-    } catch (const StoreError&) {
-        // Already reported: the store itself is unavailable.
-    }
+    result.dataFolder = dataFolderFor(dataFolder);
+    std::unique_ptr<PreferencesStore> preferences =
+        preferencesIn(result.dataFolder, dataFolder.isEmpty());
+    result.unreadableCopies = setAsideIn(*preferences);
     result.stores.preferences = std::make_shared<Preferences>(std::move(preferences));
-
-    const QString service = dataFolder.isEmpty()
-                                ? defaultService
-                                : defaultService + QLatin1Char('@') + result.dataFolder;
-    result.stores.secure = std::make_shared<KeychainSecureStore>(service);
+    result.stores.secure = secureStoreFor(dataFolder, result.dataFolder);
     return result;
+}
+
+LocalStores openDesktopStoresOnFirstUse() {
+    const QString folder = dataFolderFor(QString());
+    return {std::make_shared<Preferences>(std::make_unique<OpenedOnFirstUse>(folder, true)),
+            secureStoreFor(QString(), folder)};
 }
 
 } // namespace kavenori

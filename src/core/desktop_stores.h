@@ -28,4 +28,10 @@ DesktopStores openDesktopStores(const QString& dataFolder = QString());
 // Says on the console which unreadable values are kept aside, if any.
 void reportUnreadableCopies(const DesktopStores& desktop);
 
+// The default folder's stores, with nothing read from the disk yet: the folder is
+// opened (locked, its file opened) when the preferences are first used, on the
+// thread that uses them, and the values kept aside are then said on the console.
+// A window made over them does not wait for the disk.
+LocalStores openDesktopStoresOnFirstUse();
+
 } // namespace kavenori

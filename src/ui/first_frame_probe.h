@@ -1,21 +1,14 @@
 #pragma once
 
-#include <QObject>
+class QWidget;
 
 namespace kavenori {
 
-// For start-up measurements: prints "first frame" on standard output when the
-// watched window has painted for the first time, then quits the application.
-class FirstFrameProbe : public QObject {
-    Q_OBJECT
-public:
-    // The variable that turns the probe on.
-    static constexpr const char* variable = "KAVENORI_QUIT_AFTER_FIRST_FRAME";
+// The variable that turns the first-frame probe on.
+inline constexpr const char* firstFrameProbeVariable = "KAVENORI_QUIT_AFTER_FIRST_FRAME";
 
-    explicit FirstFrameProbe(QObject* window);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-};
+// For start-up measurements: prints "first frame" on standard output once the
+// window's first frame is out, then quits the application.
+void quitAfterFirstFrame(QWidget* window);
 
 } // namespace kavenori

@@ -1,10 +1,10 @@
 #include "kavenori_pos_app.h"
 
+#include "after_first_paint.h"
 #include "pos_home.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kavenori {
@@ -12,7 +12,6 @@ namespace kavenori {
 KavenoriPosApp::KavenoriPosApp(QString apiBaseUrl, PosHomeServices services, QWidget* parent)
     : QWidget(parent), _apiBaseUrl(std::move(apiBaseUrl)), _state(services.stores.preferences) {
     setWindowTitle(QStringLiteral("Kavenori POS"));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/brand/logo-kavenori.png")));
     resize(1280, 800);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -22,15 +21,12 @@ KavenoriPosApp::KavenoriPosApp(QString apiBaseUrl, PosHomeServices services, QWi
     connect(&_state, &KavenoriPosAppState::localeChanged, this, &KavenoriPosApp::applyLocale);
     connect(_home, &PosHome::onLocaleChanged, &_state, &KavenoriPosAppState::_setLocale);
     applyLocale(_state.locale());
-}
-
-void KavenoriPosApp::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (_restoreStarted)
-        return;
-    _restoreStarted = true;
-    // The saved language is read after the first frame, never before it.
-    QTimer::singleShot(0, &_state, &KavenoriPosAppState::start);
+    // The saved language is read after the first frame, never before it; the
+    // window's icon (which the frame does not show) is loaded then too.
+    afterFirstPaint(this, [this] {
+        setWindowIcon(QIcon(QStringLiteral(":/assets/brand/logo-kavenori.png")));
+        _state.start();
+    });
 }
 
 void KavenoriPosApp::applyLocale(const QString& code) {

@@ -21,9 +21,6 @@ public:
     KavenoriPosAppState& state() { return _state; }
     PosHome& home() { return *_home; }
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     void applyLocale(const QString& code);
 
@@ -31,7 +28,6 @@ private:
     KavenoriPosAppState _state;
     QTranslator _qtTranslations;
     PosHome* _home;
-    bool _restoreStarted = false;
 };
 
 } // namespace kavenori

@@ -18,7 +18,8 @@ namespace kavenori {
 
 LockView::LockView(PosHomeState& state, QWidget* parent) : QWidget(parent), _state(state) {
     auto* outer = new QGridLayout(this);
-    auto* frame = ui::card();
+    // Made on the view at once: a filled card moved onto it would be styled again.
+    auto* frame = ui::card(this);
     frame->setMinimumWidth(340);
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(32, 32, 32, 32);

@@ -1,6 +1,7 @@
 #include "pos_home.h"
 
 #include "activation_view.h"
+#include "after_first_paint.h"
 #include "dialogs/widget_dialogs.h"
 #include "lock_view.h"
 #include "message_toast.h"
@@ -23,13 +24,6 @@ PosHome::PosHome(QString apiBaseUrl, PosHomeServices services, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _lock = new LockView(*_state);
-    _signIn = new SignInView(*_state);
-    _activation = new ActivationView(*_state);
-    _selling = new SellingView(*_state);
-    for (QWidget* view : {static_cast<QWidget*>(_lock), static_cast<QWidget*>(_signIn),
-                          static_cast<QWidget*>(_activation), static_cast<QWidget*>(_selling)})
-        _views->addWidget(view);
     layout->addWidget(_views);
     _toast = new MessageToast(_state->messages(), this);
     new ScannerInput(
@@ -39,7 +33,9 @@ PosHome::PosHome(QString apiBaseUrl, PosHomeServices services, QWidget* parent)
     connect(_state.get(), &PosHomeState::changed, this, &PosHome::refresh);
     connect(_state.get(), &PosHomeState::localeChangeRequested, this, &PosHome::onLocaleChanged);
     refresh(PosHomeState::everything);
-    _state->start();
+    // The stored state (identity, catalogue, outbox) is read once the first frame
+    // is out: reading it meanwhile would only slow that frame down.
+    afterFirstPaint(this, [this] { _state->start(); });
 }
 
 PosHome::~PosHome() {
@@ -55,25 +51,51 @@ QWidget* PosHome::currentView() const {
     return _views->currentWidget();
 }
 
+template <class View> View* PosHome::built(View*& view) {
+    if (!view) {
+        view = new View(*_state);
+        _views->addWidget(view);
+    }
+    return view;
+}
+
+LockView* PosHome::lockView() {
+    return built(_lock);
+}
+
+SignInView* PosHome::signInView() {
+    return built(_signIn);
+}
+
+ActivationView* PosHome::activationView() {
+    return built(_activation);
+}
+
+SellingView* PosHome::sellingView() {
+    return built(_selling);
+}
+
 void PosHome::refresh(PosHomeState::Changes what) {
     switch (_state->view()) {
     case PosView::Lock:
-        _lock->refresh();
+        lockView()->refresh();
         _views->setCurrentWidget(_lock);
         break;
     case PosView::SignIn:
-        _signIn->refresh();
+        signInView()->refresh();
         _views->setCurrentWidget(_signIn);
         break;
     case PosView::Activation:
-        _activation->refresh();
+        activationView()->refresh();
         _views->setCurrentWidget(_activation);
         break;
-    case PosView::Selling:
+    case PosView::Selling: {
         // Coming to the front it is drawn whole; in front it redraws what changed.
-        _selling->refresh(_views->currentWidget() == _selling ? what : PosHomeState::everything);
+        const bool inFront = _selling && _views->currentWidget() == _selling;
+        sellingView()->refresh(inFront ? what : PosHomeState::everything);
         _views->setCurrentWidget(_selling);
         break;
+    }
     }
 }
 

@@ -30,10 +30,11 @@ public:
     void setLocale(const QString& code);
 
     QWidget* currentView() const;
-    LockView* lockView() const { return _lock; }
-    SignInView* signInView() const { return _signIn; }
-    ActivationView* activationView() const { return _activation; }
-    SellingView* sellingView() const { return _selling; }
+    // Each view is built the first time it is shown or asked for.
+    LockView* lockView();
+    SignInView* signInView();
+    ActivationView* activationView();
+    SellingView* sellingView();
 
 signals:
     // The user picked a language on the screen.
@@ -41,13 +42,14 @@ signals:
 
 private:
     void refresh(PosHomeState::Changes what);
+    template <class View> View* built(View*& view);
 
     QStackedWidget* _views;
     std::unique_ptr<PosHomeState> _state;
-    LockView* _lock;
-    SignInView* _signIn;
-    ActivationView* _activation;
-    SellingView* _selling;
+    LockView* _lock = nullptr;
+    SignInView* _signIn = nullptr;
+    ActivationView* _activation = nullptr;
+    SellingView* _selling = nullptr;
     MessageToast* _toast;
 };
 

@@ -29,7 +29,8 @@ QLineEdit* iconField(KavenoriHeroicon icon, QWidget* parent) {
 
 SignInView::SignInView(PosHomeState& state, QWidget* parent) : QWidget(parent), _state(state) {
     auto* outer = new QGridLayout(this);
-    auto* frame = ui::card();
+    // Made on the view at once: a filled card moved onto it would be styled again.
+    auto* frame = ui::card(this);
     frame->setMaximumWidth(460);
     frame->setMinimumWidth(360);
     auto* layout = new QVBoxLayout(frame);

@@ -2,7 +2,9 @@
 
 #include "pos_button.h"
 
+#include <QFileInfo>
 #include <QFrame>
+#include <QImageReader>
 #include <QPixmap>
 
 namespace kavenori::ui {
@@ -42,7 +44,12 @@ QFrame* card(QWidget* parent) {
 QLabel* logo(int width, int height, int fallbackPixelSize, QWidget* parent,
              const QString& resource) {
     auto* result = new QLabel(parent);
-    const QPixmap image(resource);
+    // Read by the decoder its file name calls for: guessing the format from the
+    // content first loads every image plugin, which more than doubles the cost of
+    // the first logo at start-up.
+    QImageReader reader(resource, QFileInfo(resource).suffix().toLatin1());
+    reader.setAutoDetectImageFormat(false);
+    const QPixmap image = QPixmap::fromImage(reader.read());
     if (image.isNull()) {
         result->setText(QStringLiteral("kavenori"));
         result->setFont(font(fallbackPixelSize, QFont::ExtraBold));

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
@@ -107,6 +108,35 @@ private slots:
         QVERIFY2(failure.contains(QStringLiteral("in use by")) &&
                      failure.contains(QString::number(QCoreApplication::applicationPid())),
                  qPrintable(failure));
+    }
+
+    // The register's window is made over stores that have not touched the disk; the
+    // first use opens the default folder, holds it and keeps what is written.
+    void theRegistersStoresOpenTheFolderAtFirstUse() {
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", home.path().toUtf8());
+        const QString folder = QDir(home.path()).filePath(QStringLiteral("kavenori-pos"));
+        {
+            const LocalStores stores = openDesktopStoresOnFirstUse();
+            QVERIFY(!QFileInfo::exists(folder));
+            waitForTask(stores.preferences->write(keys::cursor, QStringLiteral("7")));
+            QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("preferences.sqlite"))));
+            QVERIFY(failureOf(openDesktopStores()).contains(QStringLiteral("in use by")));
+
+            const LocalStores second = openDesktopStoresOnFirstUse();
+            try {
+                waitForTask(second.preferences->read(keys::cursor));
+                QFAIL("a folder in use cannot be read by another register");
+            } catch (const StoreError& error) {
+                QVERIFY2(error.message().contains(QStringLiteral("in use by")),
+                         qPrintable(error.message()));
+            }
+            stores.preferences->waitForWrites();
+        }
+        const LocalStores next = openDesktopStoresOnFirstUse();
+        QCOMPARE(waitForTask(next.preferences->read(keys::cursor)),
+                 QJsonValue(QStringLiteral("7")));
+        qunsetenv("XDG_DATA_HOME");
     }
 
     void withoutASecretServiceTheSecureStoreSaysWhatIsMissing() {

@@ -199,6 +199,29 @@ private slots:
         QCOMPARE(screen.home->state().messages().current().value_or(QString()), message);
     }
 
+    // The first frame holds only the view it shows; each other view is built the
+    // first time the screen comes to it, and once.
+    void eachViewIsBuiltWhenTheScreenFirstComesToIt() {
+        Screen screen;
+        screen.seedSignedIn(true);
+        screen.home = std::make_unique<PosHome>(offline, screenServices(screen.stores));
+        QCOMPARE(screen.home->currentView(), screen.home->findChild<SignInView*>());
+        QVERIFY(!screen.home->findChild<LockView*>());
+        QVERIFY(!screen.home->findChild<SellingView*>());
+
+        screen.home->resize(1200, 800);
+        screen.home->show();
+        QVERIFY(screen.openUnlockDialog());
+        QVERIFY(!screen.home->findChild<SellingView*>());
+        QTest::keyClicks(screen.digits(), QStringLiteral("0123"));
+        QTest::mouseClick(screen.sheetButton(QStringLiteral("Déverrouiller")), Qt::LeftButton);
+        QTRY_VERIFY(screen.home->findChild<SellingView*>());
+        QCOMPARE(screen.home->currentView(), screen.home->sellingView());
+        QVERIFY(screen.home->sellingView()->isVisible());
+        QCOMPARE(screen.home->findChildren<SellingView*>().size(), 1);
+        QCOMPARE(screen.home->findChildren<LockView*>().size(), 1);
+    }
+
     void pastedLettersAreDroppedFromDigitFields() {
         Screen screen;
         screen.seedSignedIn(true);
