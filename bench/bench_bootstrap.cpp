@@ -167,17 +167,6 @@ QByteArray readAndEncode(const QString& path) {
         .toJson(QJsonDocument::Compact);
 }
 
-// The peak resident memory of a process, in MiB.
-double peakMemoryMiB(qint64 pid) {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -189,7 +178,7 @@ int main(int argc, char* argv[]) {
     BackOfficeProcess office(folder.path(), products, email, password);
     Register till(office, email, password);
     const QString database = folder.filePath(QStringLiteral("office.sqlite"));
-    const double memoryBefore = peakMemoryMiB(office.processId());
+    const double memoryBefore = statusMb("VmHWM", QString::number(office.processId()));
     Timings timings;
     qint64 encodedBytes = 0;
     const Medians medians = interleavedMs(
@@ -204,6 +193,6 @@ int main(int argc, char* argv[]) {
     report("bootstrap over HTTP, longest silence", median(timings.longestSilenceMs),
            "rows read and encoded, no HTTP", medians.baseline);
     std::printf("back office peak memory: %.0f MiB after start, %.0f MiB after the bootstraps\n",
-                memoryBefore, peakMemoryMiB(office.processId()));
+                memoryBefore, statusMb("VmHWM", QString::number(office.processId())));
     return 0;
 }

@@ -27,18 +27,6 @@ namespace {
 const QString email = QStringLiteral("pull@example.dz");
 const QString password = QStringLiteral("pull-bench-password");
 
-// A size line of /proc/self/status (VmRSS, VmHWM...), in MB; 0 where there is none.
-double statusMb(const QByteArray& field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return 0;
-}
-
 void resetPeakResident() {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))

@@ -251,18 +251,6 @@ struct Register {
     bool selling() { return state().view() == PosView::Selling && !state().signingIn(); }
 };
 
-// A line of /proc/self/status, in MB.
-double statusMb(const QByteArray& field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
-
 void row(const char* situation, StallMeter& meter, double idleLongest,
          const std::function<void()>& work) {
     if (qEnvironmentVariableIsSet("KAVENORI_BENCH_TRACE_STALLS"))

@@ -3,7 +3,9 @@
 // A small timing harness: each figure is the median of several runs, printed
 // beside a baseline measured in the same run.
 
+#include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
@@ -70,6 +72,19 @@ inline void report(const char* name, double ms, const char* baselineName, double
     std::printf("%-48s %10.3f ms   baseline %-34s %10.3f ms   ratio %6.2f\n", name, ms,
                 baselineName, baselineMs, baselineMs > 0 ? ms / baselineMs : 0.0);
     std::fflush(stdout);
+}
+
+// A size line of a process's /proc status (VmRSS, VmHWM...), in MB; 0 where there
+// is none. The process is this one unless a process id is given.
+inline double statusMb(const QByteArray& field, const QString& process = QStringLiteral("self")) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(process));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return 0;
 }
 
 } // namespace kavenori::bench
