@@ -29,11 +29,10 @@ private slots:
             stores.seedText(QStringLiteral("pos_locale"), stored);
         KavenoriPosAppState root(stores.stores.preferences);
         QCOMPARE(root.locale(), QStringLiteral("fr"));
-        QSignalSpy changed(&root, &KavenoriPosAppState::localeChanged);
         root.start();
-        if (language != QStringLiteral("fr"))
-            QVERIFY(changed.wait());
-        QCOMPARE(root.locale(), language);
+        // The read may finish before the coroutine awaits it, so the language can change
+        // inside start() as well as later.
+        QTRY_COMPARE(root.locale(), language);
     }
 
     void aChosenLanguageShowsAtOnceAndIsSaved() {

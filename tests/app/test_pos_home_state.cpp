@@ -68,9 +68,9 @@ private slots:
         PosHomeState state(offline, screenServices(stores, true, dialogs));
         QCOMPARE(state.view(), PosView::SignIn);
         QCOMPARE(state.language(), QStringLiteral("fr"));
-        state.start();
         QSignalSpy changed(&state, &PosHomeState::changed);
-        QVERIFY(changed.wait());
+        state.start();
+        QTRY_VERIFY(!changed.isEmpty()); // the restore may finish inside start() or after it
         QCOMPARE(state.view(), PosView::SignIn);
         QCOMPARE(state.pendingCount(), 0);
     }
