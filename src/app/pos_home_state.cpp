@@ -91,8 +91,8 @@ void PosHomeState::_message(const QString& text) {
     _messages.show(text);
 }
 
-void PosHomeState::_queued(qsizetype pending, const QString& message) {
-    _pendingCount = pending;
+void PosHomeState::_queued(const PendingCount::Reading& pending, const QString& message) {
+    _pending.take(pending);
     emit changed(Change::Header);
     _message(message);
 }
@@ -168,7 +168,7 @@ QCoro::Task<> PosHomeState::_restore() {
         // Without a keyring nobody is signed in; the sign-in view says what is missing.
         keyringMissing = true;
     }
-    const QJsonArray outbox = co_await repo->pendingOperations();
+    const PendingCount::Reading pending = co_await _pending.read(repo);
     if (!self)
         co_return;
     std::shared_ptr<const Catalogue> catalogue = co_await catalogueFor(cached.products, _catalogue);
@@ -185,7 +185,7 @@ QCoro::Task<> PosHomeState::_restore() {
     takeCatalogue(std::move(catalogue));
     _branch = json::record(cached.branch);
     _register = json::record(cached.register_);
-    _pendingCount = outbox.size();
+    _pending.take(pending);
     emit changed();
 
     if (!_identity)

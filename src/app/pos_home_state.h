@@ -5,6 +5,7 @@
 #include "cart.h"
 #include "catalogue.h"
 #include "message_queue.h"
+#include "pending_count.h"
 #include "pos_home_services.h"
 #include "pos_view.h"
 #include "product_search.h"
@@ -81,7 +82,7 @@ public:
     void _message(const QString& text);
     // After an operation was queued: the header counts the outbox as it now stands
     // (pending, counted from the outbox itself), and the message says what was saved.
-    void _queued(qsizetype pending, const QString& message);
+    void _queued(const PendingCount::Reading& pending, const QString& message);
     MessageQueue& messages() { return _messages; }
 
     // The role rules.
@@ -162,7 +163,7 @@ public:
     bool activated() const { return _activated; }
     const std::optional<bool>& persistentStorage() const { return _persistentStorage; }
     bool locked() const { return _locked; }
-    qint64 pendingCount() const { return _pendingCount; }
+    qint64 pendingCount() const { return _pending.value(); }
     // The sign-in view's error line: why the last sign-in failed, else what the
     // register lacks to keep a sign-in (a system keyring).
     std::optional<QString> loginError() const;
@@ -239,7 +240,7 @@ private:
     bool _activated = false;
     std::optional<bool> _persistentStorage;
     bool _locked = false;
-    qint64 _pendingCount = 0;
+    PendingCount _pending;
     QTimer _syncTimer;
     std::optional<QString> _loginError;
     bool _keyringMissing = false;

@@ -40,7 +40,7 @@ QCoro::Task<> PosHomeState::_checkout() {
     // The sale is the cart as it stands when the dialog closes.
     const Cart sold = _cart;
     std::optional<QString> failure;
-    qsizetype pending = 0;
+    PendingCount::Reading pending;
     try {
         const QJsonObject sale = co_await repo->saleOperation(
             json::uuidText(QJsonValue(*_branch)), saleItems(sold),
@@ -48,7 +48,7 @@ QCoro::Task<> PosHomeState::_checkout() {
         co_await repo->enqueue(sale);
         // Counted from the outbox itself: a pass or a load that counted it while the
         // sale was being stored must not make it count twice.
-        pending = (co_await repo->pendingOperations()).size();
+        pending = co_await _pending.read(repo);
     } catch (const std::exception& error) {
         failure = _readError(error);
     }
@@ -60,7 +60,7 @@ QCoro::Task<> PosHomeState::_checkout() {
         co_return;
     }
     _cart.removeSold(sold);
-    _pendingCount = pending;
+    _pending.take(pending);
     emit changed(Change::Cart | Change::Header);
     _message(t(QStringLiteral("Vente enregistrée sur cette caisse."),
                QStringLiteral("تم حفظ البيع على الجهاز."),

@@ -90,12 +90,12 @@ QCoro::Task<> PosHomeState::_showReturns() {
         co_return;
     std::optional<QString> failure;
     bool queued = false;
-    qsizetype pending = 0;
+    PendingCount::Reading pending;
     try {
         queued = co_await queueReturn(repo, _branch, _register, *line,
                                       amountOf(answer->quantity, 1), refundMethodOf(*answer));
         if (queued) // counted from the outbox itself, as after a sale
-            pending = (co_await repo->pendingOperations()).size();
+            pending = co_await _pending.read(repo);
     } catch (const std::exception& error) {
         failure = _readError(error);
     }

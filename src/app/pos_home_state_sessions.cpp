@@ -40,12 +40,12 @@ QCoro::Task<> PosHomeState::_openSession() {
     if (!self || !float_)
         co_return;
     std::optional<QString> failure;
-    qsizetype pending = 0;
+    PendingCount::Reading pending;
     const std::shared_ptr<PosRepository> repo = _repository();
     try {
         co_await openCashSession(repo, _branch, _register, amountOf(*float_, 0));
         // Counted from the outbox itself, as after a sale.
-        pending = (co_await repo->pendingOperations()).size();
+        pending = co_await _pending.read(repo);
     } catch (const std::exception& error) {
         failure = _readError(error);
     }
@@ -76,11 +76,11 @@ QCoro::Task<> PosHomeState::_closeSession() {
     if (!self || !counted)
         co_return;
     std::optional<QString> failure;
-    qsizetype pending = 0;
+    PendingCount::Reading pending;
     const std::shared_ptr<PosRepository> repo = _repository();
     try {
         co_await closeCashSession(repo, _branch, _register, *session, amountOf(*counted, 0));
-        pending = (co_await repo->pendingOperations()).size(); // as after a sale
+        pending = co_await _pending.read(repo); // as after a sale
     } catch (const std::exception& error) {
         failure = _readError(error);
     }

@@ -43,14 +43,14 @@ QCoro::Task<> PosHomeState::_showStockAdjustment() {
     const StockChoice chosen = choices->at(answer->choice);
     std::optional<QString> failure;
     bool queued = false;
-    qsizetype pending = 0;
+    PendingCount::Reading pending;
     const std::shared_ptr<PosRepository> repo = _repository();
     try {
         queued =
             co_await queueStockAdjustment(repo, _branch, _register, chosen.uuid, chosen.variantUuid,
                                           answer->remove ? -quantity : quantity);
         if (queued) // counted from the outbox itself, as after a sale
-            pending = (co_await repo->pendingOperations()).size();
+            pending = co_await _pending.read(repo);
     } catch (const std::exception& error) {
         failure = _readError(error);
     }

@@ -59,7 +59,7 @@ QCoro::Task<> PosHomeState::_syncPass() {
     const std::shared_ptr<PosRepository> repo = _repository();
     bool reached = false;
     std::shared_ptr<const Catalogue> catalogue;
-    QJsonArray pending;
+    PendingCount::Reading pending;
     QJsonArray alerts;
     try {
         co_await repo->sync();
@@ -70,10 +70,10 @@ QCoro::Task<> PosHomeState::_syncPass() {
         catalogue = co_await catalogueFor(cached.products, _catalogue);
         if (!self)
             co_return;
-        // Read last, with nothing awaited before the screen takes them: a sale
-        // recorded meanwhile is counted.
-        pending = co_await repo->pendingOperations();
         alerts = co_await repo->syncAlerts();
+        // Read last, with nothing awaited before the screen takes it: an operation
+        // recorded meanwhile is counted.
+        pending = co_await _pending.read(repo);
         reached = true;
     } catch (const std::exception&) {
         // Background work fails quietly: the header shows the register offline.
@@ -87,7 +87,7 @@ QCoro::Task<> PosHomeState::_syncPass() {
     }
     const bool catalogueChanged = !catalogue->sameContent(*_catalogue);
     takeCatalogue(std::move(catalogue));
-    _pendingCount = pending.size();
+    _pending.take(pending);
     _online = true;
     for (const QJsonValue& value : alerts) {
         const QString uuid = json::uuidText(value);
@@ -131,7 +131,7 @@ QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> bra
     CachedBootstrap stored;
     std::shared_ptr<const Catalogue> catalogue;
     bool persistent = true;
-    QJsonArray pending;
+    PendingCount::Reading pending;
     try {
         branches = co_await repo->branches(storeUuid);
         if (!branches.isEmpty()) {
@@ -145,7 +145,7 @@ QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> bra
             persistent = co_await requestPersistentStorage();
             if (!self)
                 co_return;
-            pending = co_await repo->pendingOperations();
+            pending = co_await _pending.read(repo);
             loaded = true;
         }
     } catch (const std::exception&) {
@@ -161,7 +161,7 @@ QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> bra
     _branch = json::record(stored.branch);
     _register = json::record(stored.register_);
     takeCatalogue(std::move(catalogue));
-    _pendingCount = pending.size();
+    _pending.take(pending);
     _activated = true;
     _persistentStorage = persistent;
     _online = true;
@@ -174,7 +174,7 @@ QCoro::Task<> PosHomeState::_fallBackToCache() {
     const QPointer<PosHomeState> self(this);
     const std::shared_ptr<PosRepository> repo = _repository();
     std::shared_ptr<const Catalogue> catalogue;
-    QJsonArray pending;
+    PendingCount::Reading pending;
     try {
         const CachedBootstrap cached = co_await repo->cachedBootstrap();
         if (!self)
@@ -182,7 +182,7 @@ QCoro::Task<> PosHomeState::_fallBackToCache() {
         catalogue = co_await catalogueFor(cached.products, _catalogue);
         if (!self)
             co_return;
-        pending = co_await repo->pendingOperations(); // last: a sale made meanwhile counts
+        pending = co_await _pending.read(repo); // last: a sale made meanwhile counts
     } catch (const std::exception&) {
         // The stores could not be read either: what the screen holds stays.
         if (self) {
@@ -196,7 +196,7 @@ QCoro::Task<> PosHomeState::_fallBackToCache() {
     if (_branches.isEmpty() && _branch)
         _branches.append(*_branch);
     takeCatalogue(std::move(catalogue));
-    _pendingCount = pending.size();
+    _pending.take(pending);
     _online = false;
     _activated = _branch.has_value() && _register.has_value();
     emit changed();

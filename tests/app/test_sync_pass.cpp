@@ -7,6 +7,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/scripted_server.h"
 
+#include "app/pending_count.h"
 #include "app/pos_home_state.h"
 #include "core/wait_for.h"
 
@@ -244,6 +245,26 @@ private slots:
         waitForTask(std::move(tick));
         waitForTask(std::move(command));
         QCOMPARE(till.uploads(), 2); // one follow-up for both
+    }
+
+    // A pass counts the outbox while a sale is being stored; the sale's own count
+    // can reach the screen first (a read already finished resumes its caller at once).
+    void aCountReadBeforeAnOperationNeverReplacesOneReadAfter() {
+        TestStores stores;
+        const auto repo =
+            std::make_shared<PosRepository>(QStringLiteral("http://127.0.0.1:9"), stores.stores);
+        PendingCount shown;
+        auto before = shown.read(repo);
+        waitForTask(repo->enqueue(QJsonObject{{QStringLiteral("uuid"), QStringLiteral("op-1")}}));
+        const PendingCount::Reading after = waitForTask(shown.read(repo));
+        const PendingCount::Reading earlier = waitForTask(std::move(before));
+        QCOMPARE(earlier.count, 0);
+        QCOMPARE(after.count, 1);
+        shown.take(after);
+        shown.take(earlier);
+        QCOMPARE(shown.value(), 1);
+        shown.take(PendingCount::Reading{}); // a flow that never read
+        QCOMPARE(shown.value(), 1);
     }
 };
 
