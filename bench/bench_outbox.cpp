@@ -63,11 +63,12 @@ Shop signIn(Register& till) {
     Shop shop;
     shop.store = *json::firstStoreUuid(identity);
     shop.branch = json::uuidText(waitForTask(till.repo->branches(shop.store)).first());
-    const QJsonObject payload = waitForTask(till.repo->bootstrap(shop.store, shop.branch));
-    shop.register_ = json::uuidText(payload.value(QStringLiteral("register")));
-    for (const QJsonValue& product : json::list(payload.value(QStringLiteral("products")))) {
-        if (product.toObject().value(QStringLiteral("productType")) == QStringLiteral("simple")) {
-            shop.product = json::uuidText(product);
+    const CachedBootstrap stored = waitForTask(till.repo->bootstrap(shop.store, shop.branch));
+    shop.register_ = json::uuidText(stored.register_);
+    for (qsizetype i = 0; i < stored.products.size(); ++i) {
+        if (stored.products.at(i).value(QStringLiteral("productType")) ==
+            QStringLiteral("simple")) {
+            shop.product = stored.products.uuid(i);
             break;
         }
     }

@@ -1,7 +1,8 @@
 // A pull that changes 1,000 of the catalogue's products (KAVENORI_BENCH_PRODUCTS,
 // 100,000 unless set), against the reference back office running as a process of
 // its own: time and peak memory, beside the work a pull must do at the least with
-// the catalogue it holds (encode it and write it durably), taken in turns.
+// the catalogue it holds (write its text durably: the register holds the catalogue
+// as its records' text), taken in turns.
 
 #include "backoffice_process.h"
 #include "bench_util.h"
@@ -16,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QJsonDocument>
 #include <QTemporaryDir>
 
 using namespace kavenori;
@@ -48,8 +48,7 @@ int main(int argc, char* argv[]) {
     const QJsonObject identity = waitForTask(repo->login(email, password));
     const QString store = *json::firstStoreUuid(identity);
     const QString branch = json::uuidText(waitForTask(repo->branches(store)).first());
-    const QJsonArray catalogue =
-        waitForTask(repo->bootstrap(store, branch)).value(QStringLiteral("products")).toArray();
+    const ProductRecords catalogue = waitForTask(repo->bootstrap(store, branch)).products;
     prefs->waitForWrites();
     RawSqliteWriter raw(folder.filePath(QStringLiteral("raw.sqlite")));
     qsizetype catalogueBytes = 0;
@@ -58,7 +57,7 @@ int main(int argc, char* argv[]) {
     for (int round = 0; round < 3; ++round) {
         QStringList changed;
         for (int i = 0; i < 1000; ++i)
-            changed.append(json::uuidText(catalogue.at((round * 1000 + i) * 7 % catalogue.size())));
+            changed.append(catalogue.uuid((round * 1000 + i) * 7 % catalogue.size()));
         office.reprice(changed, 1000 + round);
         const double before = statusMb("VmRSS");
         resetPeakResident();
@@ -68,9 +67,8 @@ int main(int argc, char* argv[]) {
         }));
         peaks.push_back(statusMb("VmHWM") - before);
         raws.push_back(medianMs(1, [&] {
-            const QByteArray encoded = QJsonDocument(catalogue).toJson(QJsonDocument::Compact);
-            catalogueBytes = encoded.size();
-            raw.write(encoded);
+            catalogueBytes = catalogue.jsonText().size();
+            raw.write(catalogue.jsonText());
         }));
     }
     std::sort(pulls.begin(), pulls.end());
@@ -78,7 +76,7 @@ int main(int argc, char* argv[]) {
     std::sort(peaks.begin(), peaks.end());
     std::printf("catalogue: %lld products, %.1f MB of JSON, back office as its own process\n",
                 qint64(catalogue.size()), catalogueBytes / 1e6);
-    report("pullChanges changing 1,000 products", pulls[1], "encode + write of the catalogue",
+    report("pullChanges changing 1,000 products", pulls[1], "durable write of the catalogue's text",
            raws[1]);
     std::printf("%-48s %10.1f MB above the resident size before the pull\n",
                 "pullChanges peak memory", peaks[1]);

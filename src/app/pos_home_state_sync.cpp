@@ -135,10 +135,9 @@ QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> bra
     try {
         branches = co_await repo->branches(storeUuid);
         if (!branches.isEmpty()) {
-            // The answer is dropped once stored: what the store holds is read back,
-            // the products kept once, as their text.
-            co_await repo->bootstrap(storeUuid, json::uuidText(branchToLoad(branches, wanted)));
-            stored = co_await repo->cachedBootstrap();
+            // What was stored, the products as the store holds them: kept once.
+            stored =
+                co_await repo->bootstrap(storeUuid, json::uuidText(branchToLoad(branches, wanted)));
             if (!self)
                 co_return;
             catalogue = co_await catalogueFor(stored.products, _catalogue);

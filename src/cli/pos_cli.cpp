@@ -173,12 +173,11 @@ QJsonObject statusRecord(const std::optional<QJsonObject>& identity, const Cache
             {QStringLiteral("unreadableCopies"), QJsonArray::fromStringList(unreadable)}};
 }
 
-QJsonObject bootstrapSummary(const QJsonObject& payload) {
-    return {
-        {QStringLiteral("branch"), payload.value(QStringLiteral("branch"))},
-        {QStringLiteral("register"), payload.value(QStringLiteral("register"))},
-        {QStringLiteral("products"), json::list(payload.value(QStringLiteral("products"))).size()},
-        {QStringLiteral("cursor"), payload.value(QStringLiteral("cursor"))}};
+QJsonObject bootstrapSummary(const CachedBootstrap& stored) {
+    return {{QStringLiteral("branch"), stored.branch},
+            {QStringLiteral("register"), stored.register_},
+            {QStringLiteral("products"), stored.products.size()},
+            {QStringLiteral("cursor"), stored.cursor}};
 }
 
 QJsonObject countOf(const QString& name, qsizetype count, const QString& other,
@@ -329,8 +328,8 @@ QCoro::Task<> PosCli::bootstrap(QString branchUuid) {
     const QJsonArray branches = co_await _repo->branches(storeUuid);
     const CachedBootstrap cached = co_await _repo->cachedBootstrap();
     const QJsonObject branch = branchFor(branches, branchUuid, cached.branch);
-    const QJsonObject payload = co_await _repo->bootstrap(storeUuid, json::uuidText(branch));
-    print(bootstrapSummary(payload));
+    const CachedBootstrap stored = co_await _repo->bootstrap(storeUuid, json::uuidText(branch));
+    print(bootstrapSummary(stored));
 }
 
 QCoro::Task<> PosCli::pull() {

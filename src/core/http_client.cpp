@@ -154,6 +154,11 @@ QFuture<QByteArray> encodedOffThread(const QJsonObject& body) {
     return QtConcurrent::run([body] { return QJsonDocument(body).toJson(QJsonDocument::Compact); });
 }
 
+QFuture<QByteArray> joinedOffThread(QList<QByteArray> pieces) {
+    return QtConcurrent::run(
+        [pieces = std::move(pieces)]() mutable { return joined(std::move(pieces)); });
+}
+
 QFuture<QJsonObject> decodedOffThread(QList<QByteArray> pieces) {
     return QtConcurrent::run([pieces = std::move(pieces)]() mutable {
         QByteArray body = joined(std::move(pieces));
@@ -217,7 +222,10 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
         throw HttpError(std::nullopt, QByteArray(), reply->errorString());
     HttpResponse response;
     response.status = code;
-    response.json = co_await decodedOffThread(std::move(answer));
+    if (request.undecodedAnswer)
+        response.body = co_await joinedOffThread(std::move(answer));
+    else
+        response.json = co_await decodedOffThread(std::move(answer));
     co_return response;
 }
 

@@ -28,6 +28,9 @@ struct HttpRequest {
     QList<HttpHeader> headers;
     // Set on the second attempt after a token renewal: never renewed again.
     bool posRetried = false;
+    // The answer's bytes are handed over as they came (HttpResponse::body), for a
+    // caller that reads a large answer its own way.
+    bool undecodedAnswer = false;
 
     void setHeader(const QByteArray& name, const QByteArray& value);
 };
@@ -36,7 +39,10 @@ struct HttpResponse {
     int status = 0;
     // The answer's JSON object, or an empty one when the body is not one. Decoded
     // off the caller's thread: a catalogue's answer takes most of a second.
+    // Left empty when the request asked for the answer undecoded.
     QJsonObject json;
+    // The answer's bytes, when the request asked for them undecoded.
+    QByteArray body;
 };
 
 // A JSON-over-HTTP client with a base URL, time-outs and default headers.

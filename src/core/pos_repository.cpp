@@ -44,6 +44,7 @@ QCoro::Task<CachedBootstrap> PosRepository::cachedBootstrap() {
     cached.branch = recordOrNull(branch);
     cached.register_ = recordOrNull(register_);
     cached.cashiers = json::list(co_await _prefs->read(keys::cashiers));
+    cached.cursor = (co_await _prefs->read(keys::cursor)).toString();
     co_return cached;
 }
 

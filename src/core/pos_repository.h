@@ -23,6 +23,7 @@ struct CachedBootstrap {
     QJsonValue branch;    // a record, or null when never downloaded
     QJsonValue register_; // a record, or null when never downloaded
     QJsonArray cashiers;
+    QString cursor; // where the next pull starts; empty before any
 };
 
 // The register's one gateway to the back office and to its local stores.
@@ -53,8 +54,8 @@ public:
 
     // Downloads the branch's catalogue, branch, register, cashiers and change
     // cursor, stores them in one transaction and marks the register activated.
-    // Nothing is stored when the request fails. Gives the payload.
-    QCoro::Task<QJsonObject> bootstrap(QString storeUuid, QString branchUuid);
+    // Nothing is stored when the request fails. Gives what was stored.
+    QCoro::Task<CachedBootstrap> bootstrap(QString storeUuid, QString branchUuid);
     // The store's branches, in the server's order.
     QCoro::Task<QJsonArray> branches(QString storeUuid);
     // Creates a branch (its address only when given) and gives its record.

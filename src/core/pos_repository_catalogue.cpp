@@ -3,6 +3,7 @@
 #include "pos_repository.h"
 
 #include "bad_answer.h"
+#include "bootstrap_answer.h"
 #include "json_read.h"
 #include "store_keys.h"
 
@@ -23,12 +24,6 @@ HttpRequest getRequest(const QString& path, const QList<std::pair<QString, QStri
     request.path = path;
     request.query = query;
     return request;
-}
-
-HttpRequest bootstrapRequest(const QString& storeUuid, const QString& branchUuid) {
-    return getRequest(
-        QStringLiteral("/pos/bootstrap"),
-        {{QStringLiteral("storeUuid"), storeUuid}, {QStringLiteral("branchUuid"), branchUuid}});
 }
 
 HttpRequest branchesRequest(const QString& storeUuid) {
@@ -104,22 +99,38 @@ std::optional<QString> cursorOf(const QJsonObject& payload) {
     return json::textForm(cursor);
 }
 
-// The products as records, encoded on a worker thread (100,000 of them take a
-// few hundred milliseconds).
-QFuture<ProductRecords> productRecordsOffThread(const QJsonObject& payload) {
-    return QtConcurrent::run([products = listMember(payload, QStringLiteral("products"))] {
-        return ProductRecords::fromArray(products);
-    });
+// The answer read on a worker thread: 100,000 products take most of a second.
+QFuture<BootstrapAnswer> bootstrapAnswerOffThread(QByteArray body) {
+    return QtConcurrent::run(
+        [body = std::move(body)]() mutable { return readBootstrapAnswer(std::move(body)); });
 }
 
-QList<Preferences::Change> bootstrapChanges(const QJsonObject& payload,
-                                            const ProductRecords& products) {
+HttpRequest bootstrapRequest(const QString& storeUuid, const QString& branchUuid) {
+    HttpRequest request =
+        getRequest(QStringLiteral("/pos/bootstrap"), {{QStringLiteral("storeUuid"), storeUuid},
+                                                      {QStringLiteral("branchUuid"), branchUuid}});
+    request.undecodedAnswer = true; // read by readBootstrapAnswer
+    return request;
+}
+
+// What a bootstrap stores, as cachedBootstrap() reads it back.
+CachedBootstrap storedBootstrap(const BootstrapAnswer& answer) {
+    CachedBootstrap stored;
+    stored.products = answer.products;
+    stored.branch = recordOrNull(answer.payload, QStringLiteral("branch"));
+    stored.register_ = recordOrNull(answer.payload, QStringLiteral("register"));
+    stored.cashiers = listMember(answer.payload, QStringLiteral("cashiers"));
+    stored.cursor = cursorOf(answer.payload).value_or(QString());
+    return stored;
+}
+
+QList<Preferences::Change> bootstrapChanges(const CachedBootstrap& stored) {
     QList<Preferences::Change> changes;
-    changes.append({keys::catalogue, products});
-    changes.append({keys::branch, recordOrNull(payload, QStringLiteral("branch"))});
-    changes.append({keys::register_, recordOrNull(payload, QStringLiteral("register"))});
-    changes.append({keys::cashiers, listMember(payload, QStringLiteral("cashiers"))});
-    changes.append({keys::cursor, cursorOf(payload).value_or(QString())});
+    changes.append({keys::catalogue, stored.products});
+    changes.append({keys::branch, stored.branch});
+    changes.append({keys::register_, stored.register_});
+    changes.append({keys::cashiers, stored.cashiers});
+    changes.append({keys::cursor, stored.cursor});
     changes.append({keys::activated, true});
     return changes;
 }
@@ -209,12 +220,14 @@ QList<Preferences::Change> pulledChanges(const std::optional<ProductRecords>& me
 
 } // namespace
 
-QCoro::Task<QJsonObject> PosRepository::bootstrap(QString storeUuid, QString branchUuid) {
-    const HttpResponse response = co_await _send(bootstrapRequest(storeUuid, branchUuid));
-    const QJsonObject payload = payloadObject(response);
-    const ProductRecords products = co_await productRecordsOffThread(payload);
-    co_await _prefs->write(bootstrapChanges(payload, products));
-    co_return payload;
+QCoro::Task<CachedBootstrap> PosRepository::bootstrap(QString storeUuid, QString branchUuid) {
+    HttpResponse response = co_await _send(bootstrapRequest(storeUuid, branchUuid));
+    const BootstrapAnswer answer = co_await bootstrapAnswerOffThread(std::move(response.body));
+    if (!answer.unusable.isEmpty())
+        throw BadAnswer(answer.unusable);
+    const CachedBootstrap stored = storedBootstrap(answer);
+    co_await _prefs->write(bootstrapChanges(stored));
+    co_return stored;
 }
 
 QCoro::Task<QJsonArray> PosRepository::branches(QString storeUuid) {

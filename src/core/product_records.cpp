@@ -1,81 +1,13 @@
 #include "product_records.h"
 
 #include "json_read.h"
+#include "json_spans.h"
 
 #include <QJsonDocument>
 
 namespace kavenori {
 
 namespace {
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-qsizetype skipSpace(QByteArrayView text, qsizetype at) {
-    while (at < text.size() && isSpace(text[at]))
-        ++at;
-    return at;
-}
-
-// The position just after the string that starts at `at` (on its opening quote);
-// the text's size when it never closes.
-qsizetype afterString(QByteArrayView text, qsizetype at) {
-    for (++at; at < text.size(); ++at) {
-        if (text[at] == '\\')
-            ++at; // the escaped character cannot close the string
-        else if (text[at] == '"')
-            return at + 1;
-    }
-    return text.size();
-}
-
-struct Span {
-    qsizetype begin;
-    qsizetype end;
-};
-
-// Where each element of a JSON array's text lies, found by skipping strings and
-// nested brackets (the elements themselves are checked by decoding them). None
-// when the text is not one bracketed array.
-std::optional<QList<Span>> elementSpans(QByteArrayView text) {
-    qsizetype at = skipSpace(text, 0);
-    if (at == text.size() || text[at] != '[')
-        return std::nullopt;
-    QList<Span> spans;
-    at = skipSpace(text, at + 1);
-    if (at < text.size() && text[at] == ']') {
-        if (skipSpace(text, at + 1) != text.size())
-            return std::nullopt;
-        return spans;
-    }
-    qsizetype begin = at;
-    int depth = 0;
-    while (at < text.size()) {
-        const char c = text[at];
-        if (c == '"') {
-            at = afterString(text, at);
-            continue;
-        }
-        if (c == '{' || c == '[') {
-            ++depth;
-        } else if ((c == '}' || c == ']') && depth > 0) {
-            --depth;
-        } else if (depth == 0 && (c == ',' || c == ']')) {
-            qsizetype end = at;
-            while (end > begin && isSpace(text[end - 1]))
-                --end;
-            spans.append({begin, end});
-            if (c == ']')
-                return skipSpace(text, at + 1) == text.size() ? std::optional(spans) : std::nullopt;
-            begin = skipSpace(text, at + 1);
-            at = begin;
-            continue;
-        }
-        ++at;
-    }
-    return std::nullopt; // the array never closes
-}
 
 // Decodes one element's text; none when it is not one JSON value.
 std::optional<QJsonValue> decodedElement(QByteArrayView text) {
@@ -93,6 +25,20 @@ std::optional<QJsonValue> decodedElement(QByteArrayView text) {
     if (error.error != QJsonParseError::NoError || document.array().size() != 1)
         return std::nullopt;
     return document.array().first();
+}
+
+// Whether the array's text is written as this class writes it: "[" then the
+// elements with a comma between each two, then "]", and nothing else.
+bool isCompact(QByteArrayView text, const QList<json::Span>& spans) {
+    if (!text.startsWith('[') || !text.endsWith(']'))
+        return false;
+    qsizetype expected = 1;
+    for (const json::Span& span : spans) {
+        if (span.begin != expected)
+            return false;
+        expected = span.end + 1;
+    }
+    return expected == text.size() || (spans.isEmpty() && text.size() == 2);
 }
 
 // An element's compact text.
@@ -117,19 +63,38 @@ ProductRecords ProductRecords::fromArray(const QJsonArray& records) {
     return builder.take();
 }
 
-std::optional<ProductRecords> ProductRecords::fromJsonText(QByteArrayView arrayText) {
-    const std::optional<QList<Span>> spans = elementSpans(arrayText);
+std::optional<ProductRecords> ProductRecords::fromJsonText(QByteArray arrayText) {
+    const std::optional<QList<json::Span>> spans = json::elementSpans(arrayText);
     if (!spans)
         return std::nullopt;
-    Builder builder(arrayText.size());
-    for (const Span& span : *spans) {
-        const QByteArrayView text = arrayText.sliced(span.begin, span.end - span.begin);
+    // A text with nothing between its elements but their commas already is the
+    // list's own: it is kept, not copied (a catalogue's 56 MB once, not twice).
+    const bool compact = isCompact(arrayText, *spans);
+    Builder builder(compact ? 0 : arrayText.size());
+    auto data = std::make_shared<ProductRecordsData>();
+    if (compact) {
+        data->starts.reserve(spans->size());
+        data->uuidStarts.reserve(spans->size());
+    }
+    for (const json::Span& span : *spans) {
+        const QByteArrayView text = span.in(arrayText);
         const std::optional<QJsonValue> element = decodedElement(text);
         if (!element)
             return std::nullopt;
-        builder.append(text, json::uuidText(*element).toUtf8());
+        const QByteArray uuid = json::uuidText(*element).toUtf8();
+        if (!compact) {
+            builder.append(text, uuid);
+            continue;
+        }
+        data->starts.append(span.begin);
+        data->uuidStarts.append(data->uuids.size());
+        data->uuids.append(uuid);
     }
-    return builder.take();
+    if (!compact)
+        return builder.take();
+    data->text = std::move(arrayText);
+    data->uuids.squeeze();
+    return ProductRecords(std::move(data));
 }
 
 QByteArrayView ProductRecords::text(qsizetype position) const {

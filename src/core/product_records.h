@@ -33,8 +33,9 @@ public:
 
     static ProductRecords fromArray(const QJsonArray& records);
     // The records of a JSON array's text; none when the text is not a JSON array.
-    // Each record keeps its text as written.
-    static std::optional<ProductRecords> fromJsonText(QByteArrayView arrayText);
+    // Each record keeps its text as written. A text written without spaces between
+    // its elements (as this class writes it) is kept as it is, not copied.
+    static std::optional<ProductRecords> fromJsonText(QByteArray arrayText);
 
     qsizetype size() const { return _data->starts.size(); }
     bool isEmpty() const { return size() == 0; }

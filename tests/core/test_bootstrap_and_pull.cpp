@@ -1,7 +1,9 @@
 #include "sync_fixture.h"
 
 #include "core/bad_answer.h"
+#include "core/bootstrap_answer.h"
 #include "core/http_error.h"
+#include "core/json_read.h"
 
 #include <QTest>
 
@@ -43,9 +45,10 @@ private slots:
                  {QStringLiteral("cursor"), 42}}));
         });
         const qsizetype writesBefore = fixture.stores.preferencesBackend->applyCount();
-        const QJsonObject payload =
+        const CachedBootstrap stored =
             waitForTask(fixture.repo->bootstrap(QStringLiteral("s-1"), QStringLiteral("b-1")));
-        QCOMPARE(payload.value(QStringLiteral("branch")).toObject(), branch);
+        QCOMPARE(stored.branch.toObject(), branch);
+        QCOMPARE(stored.cursor, QStringLiteral("42"));
         QCOMPARE(fixture.stores.preferencesBackend->applyCount(), writesBefore + 1);
 
         const RecordedRequest sent = fixture.server.requests().first();
@@ -67,6 +70,43 @@ private slots:
         QCOMPARE(cached.branch.toObject(), branch);
         QVERIFY(cached.register_.isNull());
         QCOMPARE(cached.cashiers.size(), 1);
+    }
+
+    // The products are cut out of the answer's text and the rest decoded: whatever
+    // the layout, only the data's own products are taken.
+    void theProductsAreReadOutOfTheAnswerWhateverItsLayout_data() {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray products("[{\"uuid\":\"a\",\"t\":\"x]}\\\"\"},{\"uuid\":\"b\"}]");
+        QTest::newRow("compact, products first")
+            << "{\"data\":{\"products\":" + products +
+                   ",\"branch\":{\"uuid\":\"b-1\"},\"cursor\":7}}";
+        QTest::newRow("spaced, products last, a branch with products of its own")
+            << "{\n \"data\" : {\"cursor\": 7, \"branch\": {\"uuid\":\"b-1\", "
+               "\"products\":[{\"uuid\":\"z\"}]},\n \"products\" : " +
+                   products + " }\n}\n";
+        QTest::newRow("products elsewhere before the data")
+            << "{\"meta\":{\"products\":[1]},\"data\":{\"branch\":{\"uuid\":\"b-1\"},"
+               "\"cursor\":\"7\",\"products\":" +
+                   products + "}}";
+        QTest::newRow("a name written with an escape (decoded whole)")
+            << "{\"data\":{\"\\u0070roducts\":" + products +
+                   ",\"branch\":{\"uuid\":\"b-1\"},\"cursor\":7}}";
+    }
+
+    void theProductsAreReadOutOfTheAnswerWhateverItsLayout() {
+        QFETCH(QByteArray, body);
+        const BootstrapAnswer answer = readBootstrapAnswer(body);
+        QCOMPARE(answer.unusable, QString());
+        const QJsonArray expected{QJsonObject{{QStringLiteral("uuid"), QStringLiteral("a")},
+                                              {QStringLiteral("t"), QStringLiteral("x]}\"")}},
+                                  QJsonObject{{QStringLiteral("uuid"), QStringLiteral("b")}}};
+        QCOMPARE(answer.products.toArray(), expected);
+        QCOMPARE(answer.products.uuid(1), QStringLiteral("b"));
+        QVERIFY(!answer.payload.contains(QStringLiteral("products")));
+        QCOMPARE(json::uuidText(answer.payload.value(QStringLiteral("branch"))),
+                 QStringLiteral("b-1"));
+        QCOMPARE(json::textForm(answer.payload.value(QStringLiteral("cursor"))),
+                 std::optional(QStringLiteral("7")));
     }
 
     void aBootstrapWithoutProductsOrCursorEmptiesThem() {
@@ -93,6 +133,12 @@ private slots:
         QTest::newRow("branch is a text") << 200 << QByteArray(R"({"data":{"branch":"b-1"}})");
         QTest::newRow("cursor is a boolean") << 200 << QByteArray(R"({"data":{"cursor":true}})");
         QTest::newRow("not JSON at all") << 200 << QByteArray("<html>");
+        QTest::newRow("products cut short")
+            << 200 << QByteArray("{\"data\":{\"products\":[{\"uuid\":\"a\"},{\"uuid\":");
+        QTest::newRow("a product that is not JSON")
+            << 200 << QByteArray("{\"data\":{\"products\":[{\"uuid\":\"a\"},nope]}}");
+        QTest::newRow("broken after the products")
+            << 200 << QByteArray("{\"data\":{\"products\":[{\"uuid\":\"a\"}],\"cursor\":}}");
     }
 
     void aFailedOrUnusableBootstrapChangesNothing() {

@@ -19,28 +19,37 @@ class TestProductRecords : public QObject {
 private slots:
     void theTextOfAnArrayOfRecordsSplitsIntoItsRecords_data() {
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("none") << QByteArray("[]");
-        QTest::newRow("none, spaced") << QByteArray(" \n[ \t]\r\n");
-        QTest::newRow("one") << QByteArray("[{\"uuid\":\"a\",\"price\":150}]");
-        QTest::newRow("spaced") << QByteArray("[ {\"uuid\" : \"a\"} ,\n {\"uuid\":\"b\"}\n]");
-        QTest::newRow("brackets and commas in texts") << QByteArray(
-            "[{\"uuid\":\"a\",\"titleFr\":\"x], {y\"},{\"uuid\":\"b\",\"sku\":\"[,]\"}]");
-        QTest::newRow("escaped quotes and backslashes") << QByteArray(
-            "[{\"uuid\":\"a\",\"t\":\"say \\\"],\\\" \\\\\"},{\"uuid\":\"b\",\"t\":\"\\\\\\\\\"}]");
-        QTest::newRow("nested variants") << QByteArray(
-            "[{\"uuid\":\"a\",\"variants\":[{\"uuid\":\"v1\"},{\"uuid\":\"v2\",\"x\":[[],{}]}]},"
-            "{\"uuid\":\"b\",\"variants\":[]}]");
+        QTest::addColumn<bool>("compact"); // kept as it is, not copied
+        QTest::newRow("none") << QByteArray("[]") << true;
+        QTest::newRow("none, spaced") << QByteArray(" \n[ \t]\r\n") << false;
+        QTest::newRow("one") << QByteArray("[{\"uuid\":\"a\",\"price\":150}]") << true;
+        QTest::newRow("spaced") << QByteArray("[ {\"uuid\" : \"a\"} ,\n {\"uuid\":\"b\"}\n]")
+                                << false;
+        QTest::newRow("brackets and commas in texts")
+            << QByteArray(
+                   "[{\"uuid\":\"a\",\"titleFr\":\"x], {y\"},{\"uuid\":\"b\",\"sku\":\"[,]\"}]")
+            << true;
+        QTest::newRow("escaped quotes and backslashes")
+            << QByteArray("[{\"uuid\":\"a\",\"t\":\"say \\\"],\\\" "
+                          "\\\\\"},{\"uuid\":\"b\",\"t\":\"\\\\\\\\\"}]")
+            << true;
+        QTest::newRow("nested variants") << QByteArray("[{\"uuid\":\"a\",\"variants\":[{\"uuid\":"
+                                                       "\"v1\"},{\"uuid\":\"v2\",\"x\":[[],{}]}]},"
+                                                       "{\"uuid\":\"b\",\"variants\":[]}]")
+                                         << true;
         QTest::newRow("Arabic and escapes")
-            << QByteArray("[{\"uuid\":\"a\",\"titleAr\":\"قهوة\",\"u\":\"\\u00e9\\n\"}]");
+            << QByteArray("[{\"uuid\":\"a\",\"titleAr\":\"قهوة\",\"u\":\"\\u00e9\\n\"}]") << true;
         // Kept as they are, read as empty records.
         QTest::newRow("values that are not records")
-            << QByteArray("[7,{\"uuid\":\"a\"},[\"x\",{}],\"t\",null,-1.5e3,true]");
+            << QByteArray("[7,{\"uuid\":\"a\"},[\"x\",{}],\"t\",null,-1.5e3,true]") << true;
     }
 
     void theTextOfAnArrayOfRecordsSplitsIntoItsRecords() {
         QFETCH(QByteArray, text);
+        QFETCH(bool, compact);
         const std::optional<ProductRecords> records = ProductRecords::fromJsonText(text);
         QVERIFY(records);
+        QCOMPARE(records->jsonText().constData() == text.constData(), compact);
         const QJsonArray expected = parsedArray(text);
         QCOMPARE(records->size(), expected.size());
         for (qsizetype i = 0; i < expected.size(); ++i) {

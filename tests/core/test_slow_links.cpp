@@ -93,7 +93,7 @@ private slots:
 
         Outcome<QJsonArray> lateBranches;
         settle(late.repo->branches(QStringLiteral("s-1")), &lateBranches);
-        Outcome<QJsonObject> streamedBootstrap;
+        Outcome<CachedBootstrap> streamedBootstrap;
         settle(streaming.repo->bootstrap(QStringLiteral("s-1"), QStringLiteral("b-1")),
                &streamedBootstrap);
         Outcome<QJsonArray> quietBranches;

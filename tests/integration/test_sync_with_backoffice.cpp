@@ -6,6 +6,7 @@
 #include "support/operation_fixtures.h"
 
 #include "core/http_error.h"
+#include "core/json_read.h"
 #include "core/pos_repository.h"
 #include "core/wait_for.h"
 
@@ -27,15 +28,9 @@ struct Till {
     explicit Till(BackOfficeFixture& office)
         : repo(std::make_shared<PosRepository>(office.server.baseUrl(), stores.stores)) {
         waitForTask(repo->login(office.email, office.password));
-        const QJsonObject payload = waitForTask(repo->bootstrap(office.store, office.branch));
-        branch = payload.value(QStringLiteral("branch"))
-                     .toObject()
-                     .value(QStringLiteral("uuid"))
-                     .toString();
-        register_ = payload.value(QStringLiteral("register"))
-                        .toObject()
-                        .value(QStringLiteral("uuid"))
-                        .toString();
+        const CachedBootstrap stored = waitForTask(repo->bootstrap(office.store, office.branch));
+        branch = json::uuidText(stored.branch);
+        register_ = json::uuidText(stored.register_);
     }
 
     // Queues a cash sale of `quantity` units of a product; gives its uuid.
