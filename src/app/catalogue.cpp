@@ -33,6 +33,8 @@ std::shared_ptr<const Catalogue::Indexes> Catalogue::indexesOf(const ProductReco
         indexes->codes.add(product);
         indexes->stockEntries.add(product);
     }
+    indexes->codes.finish();
+    indexes->search.squeeze();
     return indexes;
 }
 
@@ -54,7 +56,7 @@ std::shared_ptr<const Catalogue> Catalogue::empty() {
 }
 
 std::optional<Catalogue::Found> Catalogue::findCode(const QString& code) const {
-    const std::optional<CodeMatch> match = _indexes->codes.find(code);
+    const std::optional<CodeMatch> match = _indexes->codes.find(code, _products);
     if (!match)
         return std::nullopt;
     const QJsonObject product = this->product(match->product);

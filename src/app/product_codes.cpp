@@ -2,61 +2,117 @@
 
 #include "scanner_layouts.h"
 
-#include <QJsonObject>
+#include "core/json_read.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
 
 namespace kavenori {
 
 namespace {
 
-// The first one of the same code wins: later ones are not taken.
-template <typename Value>
-void keepFirst(QHash<QString, Value>& codes, const QJsonValue& value, const Value& match) {
-    if (!value.isString())
-        return;
-    const QString code = value.toString().toLower();
-    if (!codes.contains(code))
-        codes.insert(code, match);
+const QString titleFields[] = {QStringLiteral("titleFr"), QStringLiteral("titleAr"),
+                               QStringLiteral("titleEn")};
+
+bool isText(const QJsonValue& value, const QString& lowerCased) {
+    return value.isString() && value.toString().toLower() == lowerCased;
+}
+
+// Whether the product (or its variant) has this sku or barcode.
+bool hasCode(const QJsonObject& product, int variant, const QString& code) {
+    QJsonObject owner = product;
+    if (variant >= 0) {
+        const QJsonArray variants = json::list(product.value(QStringLiteral("variants")));
+        if (variant >= variants.size())
+            return false;
+        owner = variants.at(variant).toObject();
+    }
+    return isText(owner.value(QStringLiteral("sku")), code) ||
+           isText(owner.value(QStringLiteral("barcode")), code);
+}
+
+bool hasTitle(const QJsonObject& product, const QString& title) {
+    return std::any_of(std::begin(titleFields), std::end(titleFields),
+                       [&](const QString& field) { return isText(product.value(field), title); });
 }
 
 } // namespace
 
-ProductCodes::ProductCodes(const QJsonArray& products) {
-    for (const QJsonValue& product : products)
-        add(product.toObject());
+quint32 ProductCodes::hashOf(const QString& lowerCased) {
+    return quint32(qHash(QStringView(lowerCased), 0));
+}
+
+ProductCodes::ProductCodes(const ProductRecords& products) {
+    for (qsizetype i = 0; i < products.size(); ++i)
+        add(products.at(i));
+    finish();
+}
+
+void ProductCodes::addEntry(QList<Entry>& entries, const QJsonValue& value, int product,
+                            int variant) {
+    if (value.isString())
+        entries.append({hashOf(value.toString().toLower()), product, variant});
 }
 
 void ProductCodes::add(const QJsonObject& product) {
     const int p = _products++;
-    keepFirst(_codes, product.value(QStringLiteral("sku")), CodeMatch{p, -1});
-    keepFirst(_codes, product.value(QStringLiteral("barcode")), CodeMatch{p, -1});
+    addEntry(_codes, product.value(QStringLiteral("sku")), p, -1);
+    addEntry(_codes, product.value(QStringLiteral("barcode")), p, -1);
     const QJsonValue variants = product.value(QStringLiteral("variants"));
     if (variants.isArray()) {
         const QJsonArray list = variants.toArray();
         for (int v = 0; v < list.size(); ++v) {
             const QJsonObject variant = list.at(v).toObject();
-            keepFirst(_codes, variant.value(QStringLiteral("sku")), CodeMatch{p, v});
-            keepFirst(_codes, variant.value(QStringLiteral("barcode")), CodeMatch{p, v});
+            addEntry(_codes, variant.value(QStringLiteral("sku")), p, v);
+            addEntry(_codes, variant.value(QStringLiteral("barcode")), p, v);
         }
     }
-    for (const QString& field :
-         {QStringLiteral("titleFr"), QStringLiteral("titleAr"), QStringLiteral("titleEn")})
-        keepFirst(_titles, product.value(field), p);
+    for (const QString& field : titleFields)
+        addEntry(_titles, product.value(field), p, -1);
 }
 
-std::optional<CodeMatch> ProductCodes::findExactly(const QString& code) const {
-    if (const auto found = _codes.constFind(code); found != _codes.cend())
-        return *found;
-    if (const auto found = _titles.constFind(code); found != _titles.cend())
-        return CodeMatch{*found, -1};
+void ProductCodes::finish() {
+    const auto byHash = [](const Entry& a, const Entry& b) {
+        return a.hash < b.hash;
+    };
+    for (QList<Entry>* entries : {&_codes, &_titles}) {
+        std::stable_sort(entries->begin(), entries->end(), byHash); // the order added stays
+        entries->squeeze();
+    }
+}
+
+std::optional<CodeMatch> ProductCodes::firstHolding(const QList<Entry>& entries, Kind kind,
+                                                    const QString& code,
+                                                    const ProductRecords& products) {
+    const quint32 hash = hashOf(code);
+    auto candidate = std::lower_bound(entries.cbegin(), entries.cend(), hash,
+                                      [](const Entry& entry, quint32 h) { return entry.hash < h; });
+    for (; candidate != entries.cend() && candidate->hash == hash; ++candidate) {
+        if (candidate->product >= products.size())
+            continue;
+        const QJsonObject product = products.at(candidate->product);
+        if (kind == Kind::Code ? hasCode(product, candidate->variant, code)
+                               : hasTitle(product, code))
+            return CodeMatch{candidate->product, candidate->variant};
+    }
     return std::nullopt;
 }
 
-std::optional<CodeMatch> ProductCodes::find(const QString& typed) const {
+std::optional<CodeMatch> ProductCodes::findExactly(const QString& code,
+                                                   const ProductRecords& products) const {
+    if (std::optional<CodeMatch> found = firstHolding(_codes, Kind::Code, code, products))
+        return found;
+    return firstHolding(_titles, Kind::Title, code, products);
+}
+
+std::optional<CodeMatch> ProductCodes::find(const QString& typed,
+                                            const ProductRecords& products) const {
     const QString code = typed.trimmed().toLower();
-    if (std::optional<CodeMatch> found = findExactly(code))
+    if (std::optional<CodeMatch> found = findExactly(code, products))
         return found;
     for (const QString& reading : codesReadAsUsScanner(typed.trimmed())) {
-        if (std::optional<CodeMatch> found = findExactly(reading.toLower()))
+        if (std::optional<CodeMatch> found = findExactly(reading.toLower(), products))
             return found;
     }
     return std::nullopt;

@@ -37,6 +37,11 @@ void TextSearchIndex::reserve(qsizetype entries, qsizetype bytes) {
     _texts.reserve(bytes);
 }
 
+void TextSearchIndex::squeeze() {
+    _starts.squeeze();
+    _texts.squeeze();
+}
+
 void TextSearchIndex::startEntry() {
     _starts.append(int(_texts.size()));
 }

@@ -12,6 +12,8 @@ namespace kavenori {
 class TextSearchIndex {
 public:
     void reserve(qsizetype entries, qsizetype bytes);
+    // Gives back the room reserved, or grown into, beyond what was added.
+    void squeeze();
     // Starts the next entry: the texts added from now on are its own.
     void startEntry();
     // Adds a text of the current entry, lower-cased.

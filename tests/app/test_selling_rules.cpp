@@ -310,8 +310,8 @@ private slots:
         QFETCH(QString, code);
         QFETCH(int, product);
         QFETCH(int, variant);
-        const ProductCodes codes(smallCatalogue());
-        const std::optional<CodeMatch> found = codes.find(code);
+        const ProductRecords products = recordsOf(smallCatalogue());
+        const std::optional<CodeMatch> found = ProductCodes(products).find(code, products);
         if (product < 0)
             QVERIFY(!found);
         else
@@ -337,14 +337,44 @@ private slots:
             record({{QStringLiteral("uuid"), QStringLiteral("d")},
                     {QStringLiteral("barcode"), QStringLiteral("Z")}}),
         };
-        const ProductCodes codes(products);
-        QCOMPARE(codes.find(QStringLiteral("x")), std::optional(CodeMatch{0, 0}));
-        QCOMPARE(codes.find(QStringLiteral("y")), std::optional(CodeMatch{0, 1}));
-        QCOMPARE(codes.find(QStringLiteral("42")), std::optional(CodeMatch{1, -1}));
+        const ProductRecords records = recordsOf(products);
+        const ProductCodes codes(records);
+        QCOMPARE(codes.find(QStringLiteral("x"), records), std::optional(CodeMatch{0, 0}));
+        QCOMPARE(codes.find(QStringLiteral("y"), records), std::optional(CodeMatch{0, 1}));
+        QCOMPARE(codes.find(QStringLiteral("42"), records), std::optional(CodeMatch{1, -1}));
         // Codes first, titles only when no code matches.
-        QCOMPARE(codes.find(QStringLiteral("z")), std::optional(CodeMatch{3, -1}));
+        QCOMPARE(codes.find(QStringLiteral("z"), records), std::optional(CodeMatch{3, -1}));
         // An empty code matches a product whose code is the empty text.
-        QCOMPARE(codes.find(QStringLiteral("  ")), std::optional(CodeMatch{2, -1}));
+        QCOMPARE(codes.find(QStringLiteral("  "), records), std::optional(CodeMatch{2, -1}));
+    }
+
+    // Codes are kept as hashes: two codes with the same hash are told apart by
+    // their records, for codes and titles alike.
+    void codesSharingAHashAreToldApart() {
+        QHash<quint32, QString> seen;
+        QString first;
+        QString second;
+        for (int i = 0; second.isEmpty(); ++i) {
+            const QString code = QStringLiteral("kv-%1").arg(i);
+            const quint32 hash = ProductCodes::hashOf(code);
+            if (const auto known = seen.constFind(hash); known != seen.cend()) {
+                first = *known;
+                second = code;
+            }
+            seen.insert(hash, code);
+        }
+        const auto productWith = [](const QString& field, const QString& value) {
+            return record({{QStringLiteral("uuid"), value}, {field, value}});
+        };
+        for (const QString& field : {QStringLiteral("sku"), QStringLiteral("titleAr")}) {
+            const ProductRecords onlyFirst = recordsOf({productWith(field, first)});
+            QCOMPARE(ProductCodes(onlyFirst).find(second, onlyFirst), std::nullopt);
+            const ProductRecords both =
+                recordsOf({productWith(field, first), productWith(field, second)});
+            const ProductCodes codes(both);
+            QCOMPARE(codes.find(second, both), std::optional(CodeMatch{1, -1}));
+            QCOMPARE(codes.find(first.toUpper(), both), std::optional(CodeMatch{0, -1}));
+        }
     }
 
     // What a US-programmed scanner types through each layout reads back as the code.
