@@ -27,12 +27,6 @@ namespace {
 const QString email = QStringLiteral("pull@example.dz");
 const QString password = QStringLiteral("pull-bench-password");
 
-void resetPeakResident() {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
 } // namespace
 
 int main(int argc, char* argv[]) {

@@ -256,6 +256,8 @@ void row(const char* situation, StallMeter& meter, double idleLongest,
     if (qEnvironmentVariableIsSet("KAVENORI_BENCH_TRACE_STALLS"))
         std::fprintf(stderr, "== %s\n", situation);
     QElapsedTimer elapsed;
+    resetPeakResident(); // the peak printed is this row's own
+    const double residentBefore = statusMb("VmRSS");
     meter.start();
     elapsed.start();
     work();
@@ -265,9 +267,10 @@ void row(const char* situation, StallMeter& meter, double idleLongest,
     until([] { return false; }, 100);
     meter.stop();
     std::printf("%-58s stall %6.1f ms (%3d >16)  UI busy %6.1f ms (%3d >16)  took %6.0f ms"
-                "  idle stall %4.1f ms  resident %4.0f MB, peak %4.0f MB\n",
+                "  idle stall %4.1f ms  resident %4.0f MB before, %4.0f MB after, peak %4.0f MB\n",
                 situation, meter.longest(), meter.overFrame(), meter.longestBusy(),
-                meter.busyOverFrame(), total, idleLongest, statusMb("VmRSS"), statusMb("VmHWM"));
+                meter.busyOverFrame(), total, idleLongest, residentBefore, statusMb("VmRSS"),
+                statusMb("VmHWM"));
     std::fflush(stdout);
 }
 

@@ -87,4 +87,11 @@ inline double statusMb(const QByteArray& field, const QString& process = QString
     return 0;
 }
 
+// Starts this process's peak resident size (VmHWM) afresh from its size now.
+inline void resetPeakResident() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
 } // namespace kavenori::bench

@@ -27,6 +27,39 @@ private:
     sqlite3_stmt* _statement;
 };
 
+// A value's bytes are read and written through an incremental blob handle, in
+// place in the database's pages: a statement would hold the whole value in one
+// more buffer of its own (the catalogue's 56 MB once more, twice when read).
+class Blob {
+public:
+    Blob(sqlite3* db, sqlite3_int64 row, bool forWriting) {
+        if (sqlite3_blob_open(db, "main", "preferences", "value", row, forWriting ? 1 : 0,
+                              &_blob) != SQLITE_OK) {
+            sqlite3_blob_close(_blob);
+            _blob = nullptr;
+        }
+    }
+    ~Blob() { sqlite3_blob_close(_blob); }
+    Blob(const Blob&) = delete;
+    Blob& operator=(const Blob&) = delete;
+
+    std::optional<QByteArray> read() const {
+        if (!_blob)
+            return std::nullopt;
+        QByteArray bytes(sqlite3_blob_bytes(_blob), Qt::Uninitialized);
+        if (sqlite3_blob_read(_blob, bytes.data(), int(bytes.size()), 0) != SQLITE_OK)
+            return std::nullopt;
+        return bytes;
+    }
+    bool write(const QByteArray& bytes) {
+        return _blob && sqlite3_blob_bytes(_blob) == bytes.size() &&
+               sqlite3_blob_write(_blob, bytes.constData(), int(bytes.size()), 0) == SQLITE_OK;
+    }
+
+private:
+    sqlite3_blob* _blob = nullptr;
+};
+
 constexpr QFile::Permissions ownerReadWrite = QFile::ReadOwner | QFile::WriteOwner;
 
 // The file holds the identity, the outbox and the recent sales: it is its owner's
@@ -56,10 +89,11 @@ SqlitePreferencesStore::SqlitePreferencesStore(const QString& filePath) : _path(
                 " key TEXT PRIMARY KEY NOT NULL,"
                 " kind TEXT NOT NULL CHECK (kind IN ('text', 'boolean')),"
                 " value NOT NULL)");
-        _select = prepare("SELECT kind, value FROM preferences WHERE key = ?1");
+        _select = prepare("SELECT kind, iif(kind = 'boolean', value, NULL), rowid"
+                          " FROM preferences WHERE key = ?1");
         _upsert = prepare("INSERT INTO preferences (key, kind, value) VALUES (?1, ?2, ?3)"
                           " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind,"
-                          " value = excluded.value");
+                          " value = excluded.value RETURNING rowid");
         _delete = prepare("DELETE FROM preferences WHERE key = ?1");
         _keys = prepare("SELECT key FROM preferences");
         // One row per queued operation; the row orders the outbox (oldest first).
@@ -105,8 +139,11 @@ std::optional<StoredValue> SqlitePreferencesStore::read(const QString& key) {
     const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(_select, 0));
     if (kind && qstrcmp(kind, kindBoolean) == 0)
         return StoredValue::ofBoolean(sqlite3_column_int(_select, 1) != 0);
-    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(_select, 1));
-    return StoredValue::ofText(QByteArray(bytes, sqlite3_column_bytes(_select, 1)));
+    const std::optional<QByteArray> text =
+        Blob(_db, sqlite3_column_int64(_select, 2), false).read();
+    if (!text)
+        fail(QStringLiteral("cannot read %1").arg(key));
+    return StoredValue::ofText(*text);
 }
 
 QStringList SqlitePreferencesStore::keys() {
@@ -142,24 +179,14 @@ void SqlitePreferencesStore::apply(const QList<PreferenceChange>& changes,
     execute("BEGIN IMMEDIATE");
     try {
         for (const PreferenceChange& change : changes) {
-            const QByteArray keyUtf8 = change.key.toUtf8();
-            sqlite3_stmt* statement = change.value ? _upsert : _delete;
-            StatementReset reset(statement);
-            sqlite3_bind_text(statement, 1, keyUtf8.constData(), int(keyUtf8.size()),
-                              SQLITE_STATIC);
             if (change.value) {
-                const StoredValue& value = *change.value;
-                if (value.kind == StoredValue::Kind::Boolean) {
-                    sqlite3_bind_text(statement, 2, kindBoolean, -1, SQLITE_STATIC);
-                    sqlite3_bind_int(statement, 3, value.boolean ? 1 : 0);
-                } else {
-                    sqlite3_bind_text(statement, 2, kindText, -1, SQLITE_STATIC);
-                    sqlite3_bind_text64(statement, 3, value.text.constData(),
-                                        sqlite3_uint64(value.text.size()), SQLITE_STATIC,
-                                        SQLITE_UTF8);
-                }
+                upsert(change.key, *change.value);
+                continue;
             }
-            step(statement, QStringLiteral("cannot write %1").arg(change.key));
+            const QByteArray keyUtf8 = change.key.toUtf8();
+            StatementReset reset(_delete);
+            sqlite3_bind_text(_delete, 1, keyUtf8.constData(), int(keyUtf8.size()), SQLITE_STATIC);
+            step(_delete, QStringLiteral("cannot write %1").arg(change.key));
         }
         for (const qint64 row : outbox.removed) {
             StatementReset reset(_outboxDelete);
@@ -178,6 +205,26 @@ void SqlitePreferencesStore::apply(const QList<PreferenceChange>& changes,
         sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+void SqlitePreferencesStore::upsert(const QString& key, const StoredValue& value) {
+    const QByteArray keyUtf8 = key.toUtf8();
+    const bool text = value.kind == StoredValue::Kind::Text;
+    sqlite3_int64 row = 0;
+    {
+        StatementReset reset(_upsert);
+        sqlite3_bind_text(_upsert, 1, keyUtf8.constData(), int(keyUtf8.size()), SQLITE_STATIC);
+        sqlite3_bind_text(_upsert, 2, text ? kindText : kindBoolean, -1, SQLITE_STATIC);
+        if (text) // room for the text, written in place below
+            sqlite3_bind_zeroblob64(_upsert, 3, sqlite3_uint64(value.text.size()));
+        else
+            sqlite3_bind_int(_upsert, 3, value.boolean ? 1 : 0);
+        if (sqlite3_step(_upsert) != SQLITE_ROW)
+            fail(QStringLiteral("cannot write %1").arg(key));
+        row = sqlite3_column_int64(_upsert, 0);
+    }
+    if (text && !value.text.isEmpty() && !Blob(_db, row, true).write(value.text))
+        fail(QStringLiteral("cannot write %1").arg(key));
 }
 
 void SqlitePreferencesStore::step(sqlite3_stmt* statement, const QString& what) {

@@ -28,6 +28,7 @@ private:
     void close();
     void execute(const char* sql);
     void step(sqlite3_stmt* statement, const QString& what);
+    void upsert(const QString& key, const StoredValue& value);
     [[noreturn]] void fail(const QString& what);
     sqlite3_stmt* prepare(const char* sql);
 

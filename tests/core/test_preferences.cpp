@@ -51,19 +51,34 @@ private slots:
     void sqliteStoreKeepsTextsAndBooleansAcrossReopening() {
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("preferences.sqlite"));
+        QByteArray large; // over many pages: written and read in place
+        for (int i = 0; large.size() < 3'000'000; ++i)
+            large += QByteArray::number(i) + ",";
         {
             SqlitePreferencesStore store(path);
             store.apply({{QStringLiteral("text"), StoredValue::ofText("é ق 1 000")},
                          {QStringLiteral("flag"), StoredValue::ofBoolean(true)},
-                         {QStringLiteral("gone"), StoredValue::ofText("x")}});
-            store.apply({{QStringLiteral("gone"), std::nullopt}});
+                         {QStringLiteral("gone"), StoredValue::ofText("x")},
+                         {QStringLiteral("empty"), StoredValue::ofText("")},
+                         {QStringLiteral("large"), StoredValue::ofText(large)},
+                         {QStringLiteral("shrunk"), StoredValue::ofText(large)},
+                         {QStringLiteral("now a flag"), StoredValue::ofText("x")}});
+            store.apply({{QStringLiteral("gone"), std::nullopt},
+                         {QStringLiteral("shrunk"), StoredValue::ofText("short")},
+                         {QStringLiteral("now a flag"), StoredValue::ofBoolean(false)}});
         }
         SqlitePreferencesStore reopened(path);
         QStringList keys = reopened.keys();
         keys.sort();
-        QCOMPARE(keys, (QStringList{QStringLiteral("flag"), QStringLiteral("text")}));
+        QCOMPARE(keys, (QStringList{QStringLiteral("empty"), QStringLiteral("flag"),
+                                    QStringLiteral("large"), QStringLiteral("now a flag"),
+                                    QStringLiteral("shrunk"), QStringLiteral("text")}));
         QCOMPARE(reopened.read(QStringLiteral("text")), StoredValue::ofText("é ق 1 000"));
         QCOMPARE(reopened.read(QStringLiteral("flag")), StoredValue::ofBoolean(true));
+        QCOMPARE(reopened.read(QStringLiteral("empty")), StoredValue::ofText(""));
+        QCOMPARE(reopened.read(QStringLiteral("large")), StoredValue::ofText(large));
+        QCOMPARE(reopened.read(QStringLiteral("shrunk")), StoredValue::ofText("short"));
+        QCOMPARE(reopened.read(QStringLiteral("now a flag")), StoredValue::ofBoolean(false));
         QCOMPARE(reopened.read(QStringLiteral("gone")), std::nullopt);
         QCOMPARE(reopened.read(QStringLiteral("never")), std::nullopt);
     }
