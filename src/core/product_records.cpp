@@ -41,6 +41,18 @@ bool isCompact(QByteArrayView text, const QList<json::Span>& spans) {
     return expected == text.size() || (spans.isEmpty() && text.size() == 2);
 }
 
+// The array written again with nothing between its elements but their commas.
+QByteArray compacted(QByteArrayView text, const QList<json::Span>& spans) {
+    QByteArray compact("[");
+    compact.reserve(text.size());
+    for (const json::Span& span : spans) {
+        if (compact.size() > 1)
+            compact += ',';
+        compact += span.in(text);
+    }
+    return compact + ']';
+}
+
 // An element's compact text.
 QByteArray elementText(const QJsonValue& element) {
     if (element.isObject())
@@ -67,31 +79,21 @@ std::optional<ProductRecords> ProductRecords::fromJsonText(QByteArray arrayText)
     const std::optional<QList<json::Span>> spans = json::elementSpans(arrayText);
     if (!spans)
         return std::nullopt;
-    // A text with nothing between its elements but their commas already is the
-    // list's own: it is kept, not copied (a catalogue's 56 MB once, not twice).
-    const bool compact = isCompact(arrayText, *spans);
-    Builder builder(compact ? 0 : arrayText.size());
+    if (!isCompact(arrayText, *spans))
+        return fromJsonText(compacted(arrayText, *spans));
+    // The text already is the list's own: it is kept, not copied (a catalogue's
+    // 56 MB once, not twice).
     auto data = std::make_shared<ProductRecordsData>();
-    if (compact) {
-        data->starts.reserve(spans->size());
-        data->uuidStarts.reserve(spans->size());
-    }
+    data->starts.reserve(spans->size());
+    data->uuidStarts.reserve(spans->size());
     for (const json::Span& span : *spans) {
-        const QByteArrayView text = span.in(arrayText);
-        const std::optional<QJsonValue> element = decodedElement(text);
+        const std::optional<QJsonValue> element = decodedElement(span.in(arrayText));
         if (!element)
             return std::nullopt;
-        const QByteArray uuid = json::uuidText(*element).toUtf8();
-        if (!compact) {
-            builder.append(text, uuid);
-            continue;
-        }
         data->starts.append(span.begin);
         data->uuidStarts.append(data->uuids.size());
-        data->uuids.append(uuid);
+        data->uuids.append(json::uuidText(*element).toUtf8());
     }
-    if (!compact)
-        return builder.take();
     data->text = std::move(arrayText);
     data->uuids.squeeze();
     return ProductRecords(std::move(data));
