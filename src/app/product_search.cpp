@@ -16,11 +16,7 @@ const QString searchedFields[] = {QStringLiteral("sku"),     QStringLiteral("bar
 
 void ProductSearchIndex::add(const QJsonObject& product) {
     startEntry();
-    for (const QString& field : searchedFields) {
-        const QJsonValue text = product.value(field);
-        if (text.isString())
-            addText(text.toString());
-    }
+    addTexts(product, searchedFields);
 }
 
 void ProductFilter::setCatalogue(std::shared_ptr<const Catalogue> catalogue) {

@@ -22,12 +22,7 @@ void StockEntryIndex::add(const QJsonObject& product) {
         return;
     for (const QJsonValue& variant : variants.toArray()) {
         _variantTexts.startEntry();
-        const QJsonObject record = variant.toObject();
-        for (const QString& field : searchedFields) {
-            const QJsonValue text = record.value(field);
-            if (text.isString())
-                _variantTexts.addText(text.toString());
-        }
+        _variantTexts.addTexts(variant.toObject(), searchedFields);
     }
 }
 

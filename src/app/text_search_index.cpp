@@ -46,9 +46,14 @@ void TextSearchIndex::startEntry() {
     _starts.append(int(_texts.size()));
 }
 
-void TextSearchIndex::addText(const QString& text) {
-    _texts += text.toLower().toUtf8();
-    _texts += separator;
+void TextSearchIndex::addTexts(const QJsonObject& record, std::span<const QString> fields) {
+    for (const QString& field : fields) {
+        const QJsonValue text = record.value(field);
+        if (!text.isString())
+            continue;
+        _texts += text.toString().toLower().toUtf8();
+        _texts += separator;
+    }
 }
 
 QString TextSearchIndex::normalisedQuery(const QString& text) {

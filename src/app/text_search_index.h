@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
+
+#include <span>
 
 namespace kavenori {
 
@@ -16,8 +19,8 @@ public:
     void squeeze();
     // Starts the next entry: the texts added from now on are its own.
     void startEntry();
-    // Adds a text of the current entry, lower-cased.
-    void addText(const QString& text);
+    // Adds to the current entry the record's fields that are texts, lower-cased.
+    void addTexts(const QJsonObject& record, std::span<const QString> fields);
 
     qsizetype entryCount() const { return _starts.size(); }
 
