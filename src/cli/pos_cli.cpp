@@ -148,9 +148,8 @@ Sale saleOf(const Catalogue& catalogue, const QStringList& codes, qint64 cash, q
 }
 
 QJsonObject statusRecord(const std::optional<QJsonObject>& identity, const CachedBootstrap& cached,
-                         bool activated, const QJsonArray& outbox, const QJsonValue& cursor,
-                         const QJsonArray& alerts, const QJsonArray& recent,
-                         const QStringList& unreadable) {
+                         bool activated, const QJsonArray& outbox, const QJsonArray& alerts,
+                         const QJsonArray& recent, const QStringList& unreadable) {
     QJsonValue who;
     if (identity) {
         who = QJsonObject{{QStringLiteral("uuid"), identity->value(QStringLiteral("uuid"))},
@@ -167,7 +166,7 @@ QJsonObject statusRecord(const std::optional<QJsonObject>& identity, const Cache
             {QStringLiteral("products"), cached.products.size()},
             {QStringLiteral("activated"), activated},
             {QStringLiteral("pending"), outbox.size()},
-            {QStringLiteral("cursor"), cursor.isString() ? cursor : QJsonValue(QString())},
+            {QStringLiteral("cursor"), cached.cursor},
             {QStringLiteral("alerts"), alerts},
             {QStringLiteral("recentSales"), recent},
             {QStringLiteral("unreadableCopies"), QJsonArray::fromStringList(unreadable)}};
@@ -315,12 +314,11 @@ QCoro::Task<> PosCli::status() {
     const CachedBootstrap cached = co_await _repo->cachedBootstrap();
     const bool activated = co_await _repo->activated();
     const QJsonArray outbox = co_await _repo->pendingOperations();
-    const QJsonValue cursor = co_await _stores.preferences->read(keys::cursor);
     const QJsonArray alerts = co_await _repo->syncAlerts();
     const QJsonArray recent = co_await _repo->recentSales();
     // Values that could not be decoded, kept aside where nothing else reads them.
     const QStringList unreadable = co_await _stores.preferences->setAsideKeys();
-    print(statusRecord(identity, cached, activated, outbox, cursor, alerts, recent, unreadable));
+    print(statusRecord(identity, cached, activated, outbox, alerts, recent, unreadable));
 }
 
 QCoro::Task<> PosCli::bootstrap(QString branchUuid) {

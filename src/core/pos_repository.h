@@ -98,7 +98,7 @@ public:
     QCoro::Task<std::optional<QJsonObject>> restore();
     // The offline PIN of the stored identity's user (no token needed).
     QCoro::Task<std::optional<QString>> pin();
-    // The cached bootstrap: products, branch, register and cashiers.
+    // The cached bootstrap: products, branch, register, cashiers and cursor.
     QCoro::Task<CachedBootstrap> cachedBootstrap();
     // True once any bootstrap has succeeded on this register.
     QCoro::Task<bool> activated();
