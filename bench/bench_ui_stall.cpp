@@ -13,6 +13,7 @@
 
 #include "core/detached.h"
 #include "core/json_read.h"
+#include "core/large_buffers.h"
 #include "core/sqlite_preferences_store.h"
 #include "core/store_keys.h"
 #include "core/wait_for.h"
@@ -291,6 +292,7 @@ QJsonArray pendingSales(Register& till, int count) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    returnLargeBuffersToTheSystem(); // as the register does
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TracingApplication application(argc, argv);
     applyPosTheme(application);

@@ -2,6 +2,7 @@
 
 #include "core/api_base_url.h"
 #include "core/desktop_stores.h"
+#include "core/large_buffers.h"
 #include "core/persistent_storage.h"
 #include "core/tls_trust.h"
 #include "core/wait_for.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    kavenori::returnLargeBuffersToTheSystem();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kavenori-pos"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kavenori POS"));

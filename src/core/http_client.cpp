@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <memory>
 
 namespace kavenori {
@@ -83,9 +84,11 @@ private:
     QString _expiry;
 };
 
-// Takes the answer's bytes as they arrive, a bounded piece at a time: the
-// reply's buffer holds at most one piece, so each copy out of it is short, and
-// the pieces are joined on a worker thread, never whole on the caller's.
+// Takes the answer's bytes as they arrive, a bounded piece at a time, straight
+// into one buffer: the reply's own buffer holds at most one piece, so each copy
+// out of it is short. The buffer grows geometrically by reallocation, which for
+// a large answer moves pages rather than copying them, and the answer is never
+// held twice (as pieces and then joined).
 class ReplyBody : public QObject {
 public:
     static constexpr qint64 pieceBytes = 256 * 1024;
@@ -95,35 +98,25 @@ public:
         connect(reply, &QNetworkReply::readyRead, this, &ReplyBody::takeAvailable);
     }
 
-    QList<QByteArray> take() {
+    QByteArray take() {
         takeAvailable();
-        return std::move(_pieces);
+        return std::move(_bytes);
     }
 
 private:
     void takeAvailable() {
-        if (QByteArray piece = _reply->readAll(); !piece.isEmpty())
-            _pieces.append(std::move(piece));
+        const qint64 available = _reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        const qsizetype had = _bytes.size();
+        _bytes.resize(had + available);
+        const qint64 read = _reply->read(_bytes.data() + had, available);
+        _bytes.resize(had + std::max<qint64>(read, 0));
     }
 
     QNetworkReply* _reply;
-    QList<QByteArray> _pieces;
+    QByteArray _bytes;
 };
-
-QByteArray joined(QList<QByteArray> pieces) {
-    if (pieces.size() == 1)
-        return pieces.takeFirst();
-    qsizetype size = 0;
-    for (const QByteArray& piece : pieces)
-        size += piece.size();
-    QByteArray whole;
-    whole.reserve(size);
-    for (QByteArray& piece : pieces) {
-        whole += piece;
-        piece = QByteArray();
-    }
-    return whole;
-}
 
 struct DeleteLater {
     void operator()(QObject* object) const { object->deleteLater(); }
@@ -154,17 +147,9 @@ QFuture<QByteArray> encodedOffThread(const QJsonObject& body) {
     return QtConcurrent::run([body] { return QJsonDocument(body).toJson(QJsonDocument::Compact); });
 }
 
-QFuture<QByteArray> joinedOffThread(QList<QByteArray> pieces) {
+QFuture<QJsonObject> decodedOffThread(QByteArray body) {
     return QtConcurrent::run(
-        [pieces = std::move(pieces)]() mutable { return joined(std::move(pieces)); });
-}
-
-QFuture<QJsonObject> decodedOffThread(QList<QByteArray> pieces) {
-    return QtConcurrent::run([pieces = std::move(pieces)]() mutable {
-        QByteArray body = joined(std::move(pieces));
-        pieces = QList<QByteArray>();
-        return QJsonDocument::fromJson(body).object();
-    });
+        [body = std::move(body)] { return QJsonDocument::fromJson(body).object(); });
 }
 
 // Starts the request with its encoded body, if any; the reply is the caller's.
@@ -215,15 +200,15 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request) {
     if (!status.isValid())
         throw HttpError(std::nullopt, QByteArray(), reply->errorString());
     const int code = status.toInt();
-    QList<QByteArray> answer = started.body->take();
+    QByteArray answer = started.body->take();
     if (code < 200 || code > 299)
-        throw HttpError(code, joined(std::move(answer)), reply->errorString());
+        throw HttpError(code, std::move(answer), reply->errorString());
     if (reply->error() != QNetworkReply::NoError) // the answer broke off half-way
         throw HttpError(std::nullopt, QByteArray(), reply->errorString());
     HttpResponse response;
     response.status = code;
     if (request.undecodedAnswer)
-        response.body = co_await joinedOffThread(std::move(answer));
+        response.body = std::move(answer);
     else
         response.json = co_await decodedOffThread(std::move(answer));
     co_return response;

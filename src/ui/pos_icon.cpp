@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -58,23 +59,52 @@ QString heroiconResourcePath(KavenoriHeroicon icon) {
            QStringLiteral(".svg");
 }
 
-QPixmap PosIcon::pixmap(qreal devicePixelRatio) const {
-    const int pixels = int(std::ceil(size * devicePixelRatio));
+namespace {
+
+QImage drawnIcon(const PosIcon& icon, int pixels) {
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QSvgRenderer renderer(heroiconResourcePath(icon));
-        renderer.render(&painter, QRectF(0, 0, pixels, pixels));
-        if (color) {
-            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            painter.fillRect(image.rect(), *color);
-        }
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QSvgRenderer renderer(heroiconResourcePath(icon.icon));
+    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+    if (icon.color) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), *icon.color);
     }
-    QPixmap result = QPixmap::fromImage(std::move(image));
-    result.setDevicePixelRatio(devicePixelRatio);
-    return result;
+    return image;
+}
+
+struct DrawnKey {
+    KavenoriHeroicon icon;
+    qreal size;
+    qreal devicePixelRatio;
+    std::optional<QRgb> color;
+    bool operator==(const DrawnKey&) const = default;
+};
+
+size_t qHash(const DrawnKey& key, size_t seed = 0) {
+    return qHashMulti(seed, int(key.icon), key.size, key.devicePixelRatio, key.color.has_value(),
+                      key.color.value_or(0));
+}
+
+} // namespace
+
+QPixmap PosIcon::pixmap(qreal devicePixelRatio) const {
+    // Drawing an icon parses its SVG, and the screen asks for the same few over and
+    // over (every cart line has its buttons): each is drawn once. Pixmaps live on
+    // the screen's thread, and so does this.
+    static QHash<DrawnKey, QPixmap> drawn;
+    const DrawnKey key{icon, size, devicePixelRatio,
+                       color ? std::optional<QRgb>(color->rgba()) : std::nullopt};
+    auto found = drawn.constFind(key);
+    if (found == drawn.cend()) {
+        QPixmap result =
+            QPixmap::fromImage(drawnIcon(*this, int(std::ceil(size * devicePixelRatio))));
+        result.setDevicePixelRatio(devicePixelRatio);
+        found = drawn.insert(key, result);
+    }
+    return *found;
 }
 
 QIcon PosIcon::toIcon() const {

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QFrame>
+#include <QHash>
 #include <QImageReader>
 #include <QPixmap>
 
@@ -41,15 +42,32 @@ QFrame* card(QWidget* parent) {
     return result;
 }
 
+namespace {
+
+// An image of the application's own, decoded at its first use only: every view
+// that shows the logo would otherwise decode the file again.
+QImage decodedOnce(const QString& resource) {
+    static QHash<QString, QImage> decoded; // the screen's thread only
+    auto found = decoded.constFind(resource);
+    if (found == decoded.cend()) {
+        // Read by the decoder its file name calls for: guessing the format from the
+        // content first loads every image plugin, which more than doubles the cost
+        // of the first logo at start-up.
+        QImageReader reader(resource, QFileInfo(resource).suffix().toLatin1());
+        reader.setAutoDetectImageFormat(false);
+        // In the form the screen draws and scales, converted once.
+        found = decoded.insert(resource,
+                               reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    return *found;
+}
+
+} // namespace
+
 QLabel* logo(int width, int height, int fallbackPixelSize, QWidget* parent,
              const QString& resource) {
     auto* result = new QLabel(parent);
-    // Read by the decoder its file name calls for: guessing the format from the
-    // content first loads every image plugin, which more than doubles the cost of
-    // the first logo at start-up.
-    QImageReader reader(resource, QFileInfo(resource).suffix().toLatin1());
-    reader.setAutoDetectImageFormat(false);
-    const QPixmap image = QPixmap::fromImage(reader.read());
+    const QImage image = decodedOnce(resource);
     if (image.isNull()) {
         result->setText(QStringLiteral("kavenori"));
         result->setFont(font(fallbackPixelSize, QFont::ExtraBold));
@@ -60,7 +78,8 @@ QLabel* logo(int width, int height, int fallbackPixelSize, QWidget* parent,
     const QSize target =
         width > 0 ? QSize(width, qRound(image.height() * qreal(width) / image.width()))
                   : QSize(qRound(image.width() * qreal(height) / image.height()), height);
-    QPixmap scaled = image.scaled(target * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap scaled = QPixmap::fromImage(
+        image.scaled(target * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     scaled.setDevicePixelRatio(ratio);
     result->setPixmap(scaled);
     result->setFixedSize(target);
