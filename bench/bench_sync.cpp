@@ -1,7 +1,7 @@
-// A pull that changes 1,000 of the catalogue's products (KAVENORI_BENCH_PRODUCTS,
-// 100,000 unless set), against the reference back office running as a process of
-// its own: time and peak memory, beside the work a pull must do at the least with
-// the catalogue it holds (write its text durably: the register holds the catalogue
+// A pull that changes 1,000 of the catalogue's products (KAVENORI_BENCH_CHANGED to
+// change; KAVENORI_BENCH_PRODUCTS in the catalogue, 100,000 unless set), against the reference back
+// office running as a process of its own: time and peak memory, beside the work a pull must do at
+// the least with the catalogue it holds (write its text durably: the register holds the catalogue
 // as its records' text), taken in turns.
 
 #include "backoffice_process.h"
@@ -9,6 +9,7 @@
 #include "raw_sqlite.h"
 
 #include "core/json_read.h"
+#include "core/large_buffers.h"
 #include "core/pos_repository.h"
 #include "core/preferences.h"
 #include "core/sqlite_preferences_store.h"
@@ -30,6 +31,7 @@ const QString password = QStringLiteral("pull-bench-password");
 } // namespace
 
 int main(int argc, char* argv[]) {
+    returnLargeBuffersToTheSystem(); // as the register does
     QCoreApplication application(argc, argv);
     QTemporaryDir folder;
     const int products = benchProductCount();
@@ -47,11 +49,16 @@ int main(int argc, char* argv[]) {
     RawSqliteWriter raw(folder.filePath(QStringLiteral("raw.sqlite")));
     qsizetype catalogueBytes = 0;
 
-    std::vector<double> pulls, raws, peaks;
+    const qsizetype changes =
+        std::min<qsizetype>(qEnvironmentVariableIsSet("KAVENORI_BENCH_CHANGED")
+                                ? qEnvironmentVariableIntValue("KAVENORI_BENCH_CHANGED")
+                                : 1000,
+                            catalogue.size());
+    std::vector<double> pulls, raws, peaks, highs;
     for (int round = 0; round < 3; ++round) {
         QStringList changed;
-        for (int i = 0; i < 1000; ++i)
-            changed.append(catalogue.uuid((round * 1000 + i) * 7 % catalogue.size()));
+        for (qsizetype i = 0; i < changes; ++i)
+            changed.append(catalogue.uuid((round * changes + i) * 7 % catalogue.size()));
         office.reprice(changed, 1000 + round);
         const double before = statusMb("VmRSS");
         resetPeakResident();
@@ -60,6 +67,7 @@ int main(int argc, char* argv[]) {
             prefs->waitForWrites();
         }));
         peaks.push_back(statusMb("VmHWM") - before);
+        highs.push_back(statusMb("VmHWM"));
         raws.push_back(medianMs(1, [&] {
             catalogueBytes = catalogue.jsonText().size();
             raw.write(catalogue.jsonText());
@@ -68,11 +76,14 @@ int main(int argc, char* argv[]) {
     std::sort(pulls.begin(), pulls.end());
     std::sort(raws.begin(), raws.end());
     std::sort(peaks.begin(), peaks.end());
+    std::sort(highs.begin(), highs.end());
     std::printf("catalogue: %lld products, %.1f MB of JSON, back office as its own process\n",
                 qint64(catalogue.size()), catalogueBytes / 1e6);
-    report("pullChanges changing 1,000 products", pulls[1], "durable write of the catalogue's text",
-           raws[1]);
+    const QByteArray pull =
+        QStringLiteral("pullChanges changing %L1 products").arg(changes).toUtf8();
+    report(pull.constData(), pulls[1], "durable write of the catalogue's text", raws[1]);
     std::printf("%-48s %10.1f MB above the resident size before the pull\n",
                 "pullChanges peak memory", peaks[1]);
+    std::printf("%-48s %10.1f MB resident at the pull's peak\n", "", highs[1]);
     return 0;
 }

@@ -3,8 +3,8 @@
 #include "pos_repository.h"
 
 #include "bad_answer.h"
-#include "bootstrap_answer.h"
 #include "json_read.h"
+#include "products_answer.h"
 #include "store_keys.h"
 
 #include <QCoroFuture>
@@ -37,7 +37,9 @@ HttpRequest changesRequest(const QString& storeUuid, const QString& branchUuid,
                                              {QStringLiteral("branchUuid"), branchUuid}};
     if (!cursor.isEmpty())
         query.append({QStringLiteral("cursor"), cursor});
-    return getRequest(QStringLiteral("/pos/changes"), query);
+    HttpRequest request = getRequest(QStringLiteral("/pos/changes"), query);
+    request.undecodedAnswer = true; // read by readProductsAnswer
+    return request;
 }
 
 HttpRequest createBranchRequest(const QString& storeUuid, const QString& name, const QString& code,
@@ -99,22 +101,31 @@ std::optional<QString> cursorOf(const QJsonObject& payload) {
     return json::textForm(cursor);
 }
 
-// The answer read on a worker thread: 100,000 products take most of a second.
-QFuture<BootstrapAnswer> bootstrapAnswerOffThread(QByteArray body) {
+// An answer with products, read on a worker thread: 100,000 products take most of
+// a second.
+QFuture<ProductsAnswer> productsAnswerOffThread(QByteArray body) {
     return QtConcurrent::run(
-        [body = std::move(body)]() mutable { return readBootstrapAnswer(std::move(body)); });
+        [body = std::move(body)]() mutable { return readProductsAnswer(std::move(body)); });
+}
+
+// The answer, when it can be used. (Checked on the caller's thread: an exception
+// thrown on the pool reaches the caller as another type.)
+const ProductsAnswer& usable(const ProductsAnswer& answer) {
+    if (!answer.unusable.isEmpty())
+        throw BadAnswer(answer.unusable);
+    return answer;
 }
 
 HttpRequest bootstrapRequest(const QString& storeUuid, const QString& branchUuid) {
     HttpRequest request =
         getRequest(QStringLiteral("/pos/bootstrap"), {{QStringLiteral("storeUuid"), storeUuid},
                                                       {QStringLiteral("branchUuid"), branchUuid}});
-    request.undecodedAnswer = true; // read by readBootstrapAnswer
+    request.undecodedAnswer = true; // read by readProductsAnswer
     return request;
 }
 
 // What a bootstrap stores, as cachedBootstrap() reads it back.
-CachedBootstrap storedBootstrap(const BootstrapAnswer& answer) {
+CachedBootstrap storedBootstrap(const ProductsAnswer& answer) {
     CachedBootstrap stored;
     stored.products = answer.products;
     stored.branch = recordOrNull(answer.payload, QStringLiteral("branch"));
@@ -138,7 +149,7 @@ QList<Preferences::Change> bootstrapChanges(const CachedBootstrap& stored) {
 // The catalogue with the changes of a pull: a changed product replaces the
 // record under its uuid in place, a new one goes to the end, then deletions go.
 // A later stored record under a uuid already seen takes the earlier one's place.
-ProductRecords mergedCatalogue(const ProductRecords& stored, const QJsonArray& changed,
+ProductRecords mergedCatalogue(const ProductRecords& stored, const ProductRecords& changed,
                                const QJsonArray& deleted) {
     if (changed.isEmpty() && deleted.isEmpty())
         return stored;
@@ -163,7 +174,7 @@ ProductRecords mergedCatalogue(const ProductRecords& stored, const QJsonArray& c
         }
     }
     for (qsizetype j = 0; j < changed.size(); ++j) {
-        const QString key = json::uuidText(changed.at(j));
+        const QString key = changed.uuid(j);
         const auto known = positions.constFind(key);
         if (known != positions.cend()) {
             sources[*known] = -1 - j;
@@ -185,21 +196,25 @@ ProductRecords mergedCatalogue(const ProductRecords& stored, const QJsonArray& c
         if (source >= 0)
             merged.append(stored, source);
         else
-            merged.append(changed.at(-1 - source));
+            merged.append(changed, -1 - source);
     }
     return merged.take();
 }
 
 // What a pull answer brings, checked.
 struct PullAnswer {
-    QJsonArray changed;
+    ProductRecords changed;
     QJsonArray deleted;
     std::optional<QString> cursor;
 };
 
-PullAnswer pullAnswerOf(const QJsonObject& payload) {
-    return {listOfRecords(payload, QStringLiteral("products")),
-            listMember(payload, QStringLiteral("deletedProductUuids")), cursorOf(payload)};
+PullAnswer pullAnswerOf(const ProductsAnswer& answer) {
+    for (qsizetype i = 0; i < answer.products.size(); ++i) {
+        if (!answer.products.isRecord(i))
+            throw BadAnswer(QStringLiteral("products holds something that is not a record"));
+    }
+    return {answer.products, listMember(answer.payload, QStringLiteral("deletedProductUuids")),
+            cursorOf(answer.payload)};
 }
 
 // The merge walks the whole catalogue: it runs on a worker thread, off the screen's.
@@ -222,10 +237,8 @@ QList<Preferences::Change> pulledChanges(const std::optional<ProductRecords>& me
 
 QCoro::Task<CachedBootstrap> PosRepository::bootstrap(QString storeUuid, QString branchUuid) {
     HttpResponse response = co_await _send(bootstrapRequest(storeUuid, branchUuid));
-    const BootstrapAnswer answer = co_await bootstrapAnswerOffThread(std::move(response.body));
-    if (!answer.unusable.isEmpty())
-        throw BadAnswer(answer.unusable);
-    const CachedBootstrap stored = storedBootstrap(answer);
+    const ProductsAnswer answer = co_await productsAnswerOffThread(std::move(response.body));
+    const CachedBootstrap stored = storedBootstrap(usable(answer));
     co_await _prefs->write(bootstrapChanges(stored));
     co_return stored;
 }
@@ -264,10 +277,9 @@ QCoro::Task<> PosRepository::pullChanges() {
         co_return; // nothing is pulled before a bootstrap
     const QString branchUuid = json::uuidText(branch);
 
-    const HttpResponse response = co_await _send(changesRequest(storeUuid, branchUuid, cursor));
-    const QJsonObject payload = payloadObject(response);
-
-    const PullAnswer answer = pullAnswerOf(payload);
+    HttpResponse response = co_await _send(changesRequest(storeUuid, branchUuid, cursor));
+    const ProductsAnswer read = co_await productsAnswerOffThread(std::move(response.body));
+    const PullAnswer answer = pullAnswerOf(usable(read));
 
     std::optional<ProductRecords> merged;
     if (!answer.changed.isEmpty() || !answer.deleted.isEmpty()) {

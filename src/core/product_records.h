@@ -46,6 +46,8 @@ public:
     QJsonValue value(qsizetype position) const;
     // The record's JSON text.
     QByteArrayView text(qsizetype position) const;
+    // Whether the element at this position is a record (a JSON object).
+    bool isRecord(qsizetype position) const { return text(position).startsWith('{'); }
     // The text form of the record's uuid; empty when it has none.
     QString uuid(qsizetype position) const;
 

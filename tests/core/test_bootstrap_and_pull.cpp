@@ -1,9 +1,9 @@
 #include "sync_fixture.h"
 
 #include "core/bad_answer.h"
-#include "core/bootstrap_answer.h"
 #include "core/http_error.h"
 #include "core/json_read.h"
+#include "core/products_answer.h"
 
 #include <QTest>
 
@@ -95,7 +95,7 @@ private slots:
 
     void theProductsAreReadOutOfTheAnswerWhateverItsLayout() {
         QFETCH(QByteArray, body);
-        const BootstrapAnswer answer = readBootstrapAnswer(body);
+        const ProductsAnswer answer = readProductsAnswer(body);
         QCOMPARE(answer.unusable, QString());
         const QJsonArray expected{QJsonObject{{QStringLiteral("uuid"), QStringLiteral("a")},
                                               {QStringLiteral("t"), QStringLiteral("x]}\"")}},
@@ -316,16 +316,38 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(std::exception, waitForTask(fixture.repo->pullChanges()));
     }
 
-    void aFailedPullKeepsCatalogueAndCursor() {
-        SyncFixture fixture([](const RecordedRequest&) {
-            return std::optional(ScriptedAnswer::json(
-                503, {{QStringLiteral("message"), QStringLiteral("maintenance")}}));
+    void aFailedOrUnusablePullKeepsCatalogueAndCursor_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("maintenance") << 503 << QByteArray(R"({"message":"maintenance"})");
+        QTest::newRow("products is not a list")
+            << 200 << QByteArray(R"({"data":{"products":{"a":1},"cursor":9}})");
+        QTest::newRow("a product that is not a record")
+            << 200 << QByteArray(R"({"data":{"products":[{"uuid":"p-1"},7],"cursor":9}})");
+        QTest::newRow("products cut short")
+            << 200 << QByteArray(R"({"data":{"products":[{"uuid":"p-1"},{"uuid":)");
+        QTest::newRow("deletions are not a list")
+            << 200 << QByteArray(R"({"data":{"products":[],"deletedProductUuids":"p-1"}})");
+        QTest::newRow("not JSON at all") << 200 << QByteArray("<html>");
+    }
+
+    void aFailedOrUnusablePullKeepsCatalogueAndCursor() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        SyncFixture fixture([&](const RecordedRequest&) {
+            return std::optional(ScriptedAnswer{status, body});
         });
+        fixture.stores.seedJson(QStringLiteral("pos_catalogue"),
+                                QJsonArray{product(QStringLiteral("p-1"), QStringLiteral("Un"))});
         fixture.stores.seedJson(QStringLiteral("pos_branch"),
                                 QJsonObject{{QStringLiteral("uuid"), QStringLiteral("b-1")}});
         fixture.stores.seedText(QStringLiteral("pos_cursor"), "5");
-        QVERIFY_THROWS_EXCEPTION(HttpError, waitForTask(fixture.repo->pullChanges()));
-        QCOMPARE(fixture.stores.stored(QStringLiteral("pos_cursor")), StoredValue::ofText("5"));
+        const auto before = fixture.stores.preferencesBackend->values();
+        if (status == 200)
+            QVERIFY_THROWS_EXCEPTION(BadAnswer, waitForTask(fixture.repo->pullChanges()));
+        else
+            QVERIFY_THROWS_EXCEPTION(HttpError, waitForTask(fixture.repo->pullChanges()));
+        QCOMPARE(fixture.stores.preferencesBackend->values(), before);
     }
 
     void aPullAnsweredAfterABootstrapIsDropped_data() {

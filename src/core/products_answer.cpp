@@ -1,4 +1,4 @@
-#include "bootstrap_answer.h"
+#include "products_answer.h"
 
 #include "json_read.h"
 #include "json_spans.h"
@@ -11,8 +11,8 @@ namespace {
 
 const QString productsName = QStringLiteral("products");
 
-BootstrapAnswer unusable(const QString& why) {
-    BootstrapAnswer answer;
+ProductsAnswer unusable(const QString& why) {
+    ProductsAnswer answer;
     answer.unusable = why;
     return answer;
 }
@@ -39,8 +39,8 @@ std::optional<json::Span> productsListIn(QByteArrayView body) {
 
 } // namespace
 
-BootstrapAnswer readBootstrapAnswer(QByteArray body) {
-    BootstrapAnswer answer;
+ProductsAnswer readProductsAnswer(QByteArray body) {
+    ProductsAnswer answer;
     std::optional<QJsonObject> whole;
     if (const std::optional<json::Span> list = productsListIn(body)) {
         // The rest of the answer, an empty list where the products were.
