@@ -61,17 +61,21 @@ QString heroiconResourcePath(KavenoriHeroicon icon) {
 
 namespace {
 
-QImage drawnIcon(const PosIcon& icon, int pixels) {
+QImage drawnIcon(const PosIcon& icon, qreal devicePixelRatio) {
+    const int pixels = int(std::ceil(icon.size * devicePixelRatio));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QSvgRenderer renderer(heroiconResourcePath(icon.icon));
-    renderer.render(&painter, QRectF(0, 0, pixels, pixels));
-    if (icon.color) {
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), *icon.color);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QSvgRenderer renderer(heroiconResourcePath(icon.icon));
+        renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+        if (icon.color) {
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(image.rect(), *icon.color);
+        }
     }
+    image.setDevicePixelRatio(devicePixelRatio);
     return image;
 }
 
@@ -92,19 +96,15 @@ size_t qHash(const DrawnKey& key, size_t seed = 0) {
 
 QPixmap PosIcon::pixmap(qreal devicePixelRatio) const {
     // Drawing an icon parses its SVG, and the screen asks for the same few over and
-    // over (every cart line has its buttons): each is drawn once. Pixmaps live on
-    // the screen's thread, and so does this.
-    static QHash<DrawnKey, QPixmap> drawn;
+    // over (every cart line has its buttons): each is drawn once, on the screen's
+    // thread. Kept as images, which outlive the application object safely.
+    static QHash<DrawnKey, QImage> drawn;
     const DrawnKey key{icon, size, devicePixelRatio,
                        color ? std::optional<QRgb>(color->rgba()) : std::nullopt};
     auto found = drawn.constFind(key);
-    if (found == drawn.cend()) {
-        QPixmap result =
-            QPixmap::fromImage(drawnIcon(*this, int(std::ceil(size * devicePixelRatio))));
-        result.setDevicePixelRatio(devicePixelRatio);
-        found = drawn.insert(key, result);
-    }
-    return *found;
+    if (found == drawn.cend())
+        found = drawn.insert(key, drawnIcon(*this, devicePixelRatio));
+    return QPixmap::fromImage(*found);
 }
 
 QIcon PosIcon::toIcon() const {
