@@ -1,11 +1,20 @@
 #include "json_read.h"
 
+#include <QJsonDocument>
 #include <QLocale>
 
 #include <cmath>
 #include <limits>
 
 namespace kavenori::json {
+
+std::optional<QJsonObject> objectIn(const QByteArray& text) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
 
 std::optional<QString> text(const QJsonValue& value) {
     if (!value.isString())

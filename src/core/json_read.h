@@ -3,6 +3,7 @@
 // Defensive readers for records as the back office sends them: a value of an
 // unexpected kind reads as the fallback instead of failing.
 
+#include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -11,6 +12,9 @@
 #include <optional>
 
 namespace kavenori::json {
+
+// The JSON object written in this text; none when the text is not one.
+std::optional<QJsonObject> objectIn(const QByteArray& text);
 
 // The text of a value that is a JSON string; none for every other kind.
 std::optional<QString> text(const QJsonValue& value);

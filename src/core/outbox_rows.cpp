@@ -27,12 +27,10 @@ QList<OutboxRow> OutboxRows::load(const QList<OutboxRow>& stored) {
     QList<OutboxRow> unreadable;
     for (const OutboxRow& row : stored) {
         _lastRow = std::max(_lastRow, row.row);
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(row.json, &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject())
-            unreadable.append(row);
+        if (const std::optional<QJsonObject> operation = json::objectIn(row.json))
+            append(row.row, *operation);
         else
-            append(row.row, document.object());
+            unreadable.append(row);
     }
     _loaded = true;
     return unreadable;

@@ -3,8 +3,6 @@
 #include "json_read.h"
 #include "json_spans.h"
 
-#include <QJsonDocument>
-
 namespace kavenori {
 
 namespace {
@@ -15,14 +13,6 @@ ProductsAnswer unusable(const QString& why) {
     ProductsAnswer answer;
     answer.unusable = why;
     return answer;
-}
-
-std::optional<QJsonObject> objectIn(const QByteArray& text) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
 }
 
 // Where the products' list lies in the answer's text: {"data":{..."products":[...]...}}.
@@ -45,7 +35,7 @@ ProductsAnswer readProductsAnswer(QByteArray body) {
     if (const std::optional<json::Span> list = productsListIn(body)) {
         // The rest of the answer, an empty list where the products were.
         const QByteArray rest = body.first(list->begin) + "[]" + body.sliced(list->end);
-        whole = objectIn(rest);
+        whole = json::objectIn(rest);
         // The products' text is cut out of the answer's own buffer, not copied.
         body.truncate(list->end);
         body.remove(0, list->begin);
@@ -54,7 +44,7 @@ ProductsAnswer readProductsAnswer(QByteArray body) {
             return unusable(QStringLiteral("products is not a list of JSON values"));
         answer.products = std::move(*products);
     } else {
-        whole = objectIn(body);
+        whole = json::objectIn(body);
         body = QByteArray();
         if (whole) {
             const QJsonValue products =
