@@ -157,7 +157,7 @@ public:
         const bool handled = QApplication::notify(receiver, event);
         if (outer == 0)
             trace::eventStartNs = 0;
-        if (const double ms = double(trace::clock.nsecsElapsed() - start) / 1e6; ms > 16.0)
+        if (const double ms = double(trace::clock.nsecsElapsed() - start) / 1e6; ms > 3.0)
             std::fprintf(stderr, "    %.1f ms in event %d to %s \"%s\"\n", ms, type,
                          receiver->metaObject()->className(),
                          qUtf8Printable(receiver->objectName()));
@@ -311,7 +311,10 @@ int main(int argc, char* argv[]) {
     const auto keyring = std::make_shared<MemorySecureStore>();
     {
         Register till(file, keyring);
+        // From the first frame on, as every row.
         till.open(office.baseUrl());
+        if (!QTest::qWaitForWindowExposed(till.home.get()))
+            qFatal("the register's window never showed");
         until([&till] { return till.state().view() == PosView::SignIn; });
         till.state().setEmail(email);
         till.state().setPassword(password);

@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -104,7 +105,18 @@ void CataloguePanel::layoutGrid() {
     const qreal tileWidth = qreal(_grid->viewport()->width()) / columns - ProductTileDelegate::gap;
     const int rowHeight =
         std::max(1, qRound(tileWidth / ProductTileDelegate::aspect) + ProductTileDelegate::gap);
-    _grid->verticalHeader()->setDefaultSectionSize(rowHeight);
+    QHeaderView* rows = _grid->verticalHeader();
+    if (const int before = rows->defaultSectionSize(); before != rowHeight) {
+        // Every row takes the new height. The header would tell the grid so row by
+        // row, a signal for each of a large catalogue's rows; the grid is told once,
+        // from the first row down, which relays it out from there.
+        {
+            const QSignalBlocker quiet(rows);
+            rows->setDefaultSectionSize(rowHeight);
+        }
+        QMetaObject::invokeMethod(_grid, "rowResized", Q_ARG(int, 0), Q_ARG(int, before),
+                                  Q_ARG(int, rowHeight));
+    }
     _grid->verticalScrollBar()->setSingleStep(rowHeight / 4);
 }
 

@@ -10,6 +10,7 @@
 #include "sign_in_view.h"
 
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kavenori {
@@ -72,7 +73,27 @@ ActivationView* PosHome::activationView() {
 }
 
 SellingView* PosHome::sellingView() {
-    return built(_selling);
+    sellingViewInParts()->buildRemainingParts();
+    return _selling;
+}
+
+SellingView* PosHome::sellingViewInParts() {
+    if (!_selling) {
+        _selling = SellingView::toBuildInParts(*_state);
+        _views->addWidget(_selling);
+    }
+    return _selling;
+}
+
+void PosHome::buildSellingViewMeanwhile() {
+    if (_sellingPartDue)
+        return;
+    _sellingPartDue = true;
+    QTimer::singleShot(0, this, [this] {
+        _sellingPartDue = false;
+        if (_state->view() == PosView::Activation && !sellingViewInParts()->buildNextPart())
+            buildSellingViewMeanwhile();
+    });
 }
 
 void PosHome::refresh(PosHomeState::Changes what) {
@@ -88,6 +109,7 @@ void PosHome::refresh(PosHomeState::Changes what) {
     case PosView::Activation:
         activationView()->refresh();
         _views->setCurrentWidget(_activation);
+        buildSellingViewMeanwhile();
         break;
     case PosView::Selling: {
         // Coming to the front it is drawn whole; in front it redraws what changed.

@@ -43,6 +43,12 @@ signals:
 private:
     void refresh(PosHomeState::Changes what);
     template <class View> View* built(View*& view);
+    SellingView* sellingViewInParts();
+    // The first download takes a while: meanwhile the selling view is built a part
+    // per turn of the event loop. Built at once when the download is over, the
+    // first in a process (its widget classes, style rules and fonts met for the
+    // first time), it would hold the screen for more than a frame.
+    void buildSellingViewMeanwhile();
 
     QStackedWidget* _views;
     std::unique_ptr<PosHomeState> _state;
@@ -50,6 +56,7 @@ private:
     SignInView* _signIn = nullptr;
     ActivationView* _activation = nullptr;
     SellingView* _selling = nullptr;
+    bool _sellingPartDue = false;
     MessageToast* _toast;
 };
 

@@ -49,18 +49,50 @@ void SellingBody::arrange(int width) {
     _cart->setMinimumHeight(layout.sideBySide ? 0 : _cart->neededHeight());
 }
 
-SellingView::SellingView(PosHomeState& state, QWidget* parent) : QWidget(parent), _state(state) {
+SellingView::SellingView(PosHomeState& state, QWidget* parent)
+    : SellingView(state, parent, Parts::Now) {}
+
+SellingView::SellingView(PosHomeState& state, QWidget* parent, Parts parts)
+    : QWidget(parent), _state(state) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    _header = new HeaderBar(state, this);
-    _storageWarning = new StorageWarning(state, this);
-    _catalogue = new CataloguePanel(state);
-    _cart = new CartPanel(state);
-    _body = new SellingBody(_catalogue, _cart, this);
-    layout->addWidget(_header);
-    layout->addWidget(_storageWarning);
-    layout->addWidget(_body, 1);
+    if (parts == Parts::Now)
+        buildRemainingParts();
+}
+
+SellingView* SellingView::toBuildInParts(PosHomeState& state) {
+    return new SellingView(state, nullptr, Parts::Later);
+}
+
+bool SellingView::buildNextPart() {
+    // The panels are this view's children until the body takes them in.
+    switch (_partsBuilt) {
+    case 0:
+        _header = new HeaderBar(_state, this);
+        _storageWarning = new StorageWarning(_state, this);
+        layout()->addWidget(_header);
+        layout()->addWidget(_storageWarning);
+        break;
+    case 1:
+        _catalogue = new CataloguePanel(_state, this);
+        break;
+    case 2:
+        _cart = new CartPanel(_state, this);
+        break;
+    case 3:
+        _body = new SellingBody(_catalogue, _cart, this);
+        static_cast<QVBoxLayout*>(layout())->addWidget(_body, 1);
+        break;
+    default:
+        return true;
+    }
+    return ++_partsBuilt == partCount;
+}
+
+void SellingView::buildRemainingParts() {
+    while (!buildNextPart()) {
+    }
 }
 
 void SellingView::refresh(PosHomeState::Changes changes) {

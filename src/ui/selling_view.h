@@ -36,12 +36,18 @@ private:
     bool _sideBySide = false;
 };
 
-// Header, storage warning and body.
+// Header, storage warning and body. Built whole, or a part at a time where
+// building it at once would hold the screen for more than a frame.
 class SellingView : public QWidget {
     Q_OBJECT
 public:
     explicit SellingView(PosHomeState& state, QWidget* parent = nullptr);
-    // Redraws what shows the changed fields.
+    // A view with none of its parts yet: each call to buildNextPart() builds one.
+    static SellingView* toBuildInParts(PosHomeState& state);
+    // Builds one more part; true once the view is whole.
+    bool buildNextPart();
+    void buildRemainingParts();
+    // Redraws what shows the changed fields; the view must be whole.
     void refresh(PosHomeState::Changes what = PosHomeState::everything);
 
     CataloguePanel* catalogue() const { return _catalogue; }
@@ -50,12 +56,17 @@ public:
     StorageWarning* storageWarning() const { return _storageWarning; }
 
 private:
+    enum class Parts { Now, Later };
+    static constexpr int partCount = 4;
+    SellingView(PosHomeState& state, QWidget* parent, Parts parts);
+
     PosHomeState& _state;
-    HeaderBar* _header;
-    StorageWarning* _storageWarning;
-    CataloguePanel* _catalogue;
-    CartPanel* _cart;
-    SellingBody* _body;
+    int _partsBuilt = 0;
+    HeaderBar* _header = nullptr;
+    StorageWarning* _storageWarning = nullptr;
+    CataloguePanel* _catalogue = nullptr;
+    CartPanel* _cart = nullptr;
+    SellingBody* _body = nullptr;
 };
 
 } // namespace kavenori

@@ -6,6 +6,9 @@
 #include "support/screen_services.h"
 #include "support/scripted_server.h"
 
+#include "ui/activation_view.h"
+#include "ui/cart_panel.h"
+#include "ui/catalogue_panel.h"
 #include "ui/header_bar.h"
 #include "ui/lock_view.h"
 #include "ui/modal_sheet.h"
@@ -220,6 +223,27 @@ private slots:
         QVERIFY(screen.home->sellingView()->isVisible());
         QCOMPARE(screen.home->findChildren<SellingView*>().size(), 1);
         QCOMPARE(screen.home->findChildren<LockView*>().size(), 1);
+    }
+
+    // While the first download runs, the selling view is made ready behind the
+    // activation view, whole, without coming to the front.
+    void theSellingViewIsBuiltWhileTheFirstDownloadRuns() {
+        Screen screen;
+        screen.stores.seedJson(QStringLiteral("pos_identity"), identityRecord());
+        screen.stores.secure->values.insert(QStringLiteral("pos_access_token"),
+                                            QStringLiteral("token"));
+        screen.show(); // the back office is out of reach: the activation view stays
+        QTRY_VERIFY(screen.home->findChild<ActivationView*>());
+        QWidget* activation = screen.home->activationView();
+        QCOMPARE(screen.home->currentView(), activation);
+        QTRY_VERIFY(screen.home->findChild<CartPanel*>());
+        QTRY_VERIFY(screen.home->findChild<SellingBody*>());
+        QCOMPARE(screen.home->currentView(), activation);
+        SellingView* selling = screen.home->findChild<SellingView*>();
+        QCOMPARE(screen.home->sellingView(), selling);
+        QCOMPARE(selling->catalogue()->parentWidget(), selling->body());
+        QCOMPARE(selling->cart()->parentWidget(), selling->body());
+        QVERIFY(!selling->isVisible());
     }
 
     void pastedLettersAreDroppedFromDigitFields() {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -120,6 +121,30 @@ private slots:
         const int tileWidth = grid->columnWidth(0) - 12;
         const int tileHeight = grid->rowHeight(0) - 12;
         QVERIFY(qAbs(tileWidth / 1.48 - tileHeight) <= 1.0);
+    }
+
+    // The width sets every row's height: as the grid first shows and at each new
+    // width, its scrolling and its tiles' places follow, down to the last row.
+    void theGridIsLaidOutToItsLastRowAtEachWidth() {
+        Fixture fixture(generatedCatalogue(300));
+        fixture.showAt(1200, 800);
+        QTableView* grid = fixture.view->catalogue()->grid();
+        QCOMPARE(grid->model()->rowCount(), 100);
+        const auto laidOutToTheLastRow = [grid] {
+            const int rowHeight = grid->rowHeight(0);
+            const int last = grid->model()->rowCount() - 1;
+            QCOMPARE(grid->rowHeight(last), rowHeight);
+            QTRY_COMPARE(grid->verticalScrollBar()->maximum(),
+                         (last + 1) * rowHeight - grid->viewport()->height());
+            grid->scrollToBottom();
+            QTRY_COMPARE(grid->visualRect(grid->model()->index(last, 0)).bottom() + 1,
+                         grid->viewport()->height());
+        };
+        laidOutToTheLastRow();
+        const int before = grid->rowHeight(0);
+        fixture.view->resize(760, 800);
+        QTRY_VERIFY(grid->rowHeight(0) != before);
+        laidOutToTheLastRow();
     }
 
     void typingFiltersTheGridAndTheCount() {
