@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <string_view>
 
 namespace kavenori {
@@ -34,15 +33,18 @@ size_t findIn(std::string_view texts, size_t from, size_t to, std::string_view n
 
 void TextSearchIndex::reserve(qsizetype entries, qsizetype bytes) {
     _starts.reserve(entries);
+    _everyEntry.reserve(entries);
     _texts.reserve(bytes);
 }
 
 void TextSearchIndex::squeeze() {
     _starts.squeeze();
+    _everyEntry.squeeze();
     _texts.squeeze();
 }
 
 void TextSearchIndex::startEntry() {
+    _everyEntry.append(int(_starts.size()));
     _starts.append(int(_texts.size()));
 }
 
@@ -61,12 +63,9 @@ QString TextSearchIndex::normalisedQuery(const QString& text) {
 }
 
 QList<int> TextSearchIndex::matching(const QString& query) const {
+    if (query.isEmpty())
+        return _everyEntry;
     QList<int> found;
-    if (query.isEmpty()) {
-        found.resize(_starts.size());
-        std::iota(found.begin(), found.end(), 0);
-        return found;
-    }
     const QByteArray needle = query.toUtf8();
     if (needle.contains(separator))
         return found;

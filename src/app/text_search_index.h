@@ -37,6 +37,9 @@ public:
 private:
     QByteArray _texts;  // every entry's texts, separated so no match spans two of them
     QList<int> _starts; // where each entry's texts begin in _texts
+    // 0, 1, 2...: what an empty query matches, listed as the entries are added
+    // (on the thread that builds the index) and shared by every such answer.
+    QList<int> _everyEntry;
 };
 
 } // namespace kavenori
