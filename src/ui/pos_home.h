@@ -30,7 +30,8 @@ public:
     void setLocale(const QString& code);
 
     QWidget* currentView() const;
-    // Each view is built the first time it is shown or asked for.
+    // Each view is built the first time it is shown or asked for; the selling view
+    // may be built beforehand, while the first download runs.
     LockView* lockView();
     SignInView* signInView();
     ActivationView* activationView();
