@@ -168,6 +168,8 @@ QCoro::Task<> PosHomeState::_restore() {
         // Without a keyring nobody is signed in; the sign-in view says what is missing.
         keyringMissing = true;
     }
+    if (!self)
+        co_return;
     const PendingCount::Reading pending = co_await _pending.read(repo);
     if (!self)
         co_return;

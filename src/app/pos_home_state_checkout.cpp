@@ -46,6 +46,8 @@ QCoro::Task<> PosHomeState::_checkout() {
             json::uuidText(QJsonValue(*_branch)), saleItems(sold),
             paymentList(paid->cash, paid->card), json::uuidText(QJsonValue(*_register)));
         co_await repo->enqueue(sale);
+        if (!self)
+            co_return;
         // Counted from the outbox itself: a pass or a load that counted it while the
         // sale was being stored must not make it count twice.
         pending = co_await _pending.read(repo);

@@ -94,6 +94,8 @@ QCoro::Task<> PosHomeState::_showReturns() {
     try {
         queued = co_await queueReturn(repo, _branch, _register, *line,
                                       amountOf(answer->quantity, 1), refundMethodOf(*answer));
+        if (!self)
+            co_return;
         if (queued) // counted from the outbox itself, as after a sale
             pending = co_await _pending.read(repo);
     } catch (const std::exception& error) {

@@ -44,6 +44,8 @@ QCoro::Task<> PosHomeState::_openSession() {
     const std::shared_ptr<PosRepository> repo = _repository();
     try {
         co_await openCashSession(repo, _branch, _register, amountOf(*float_, 0));
+        if (!self)
+            co_return;
         // Counted from the outbox itself, as after a sale.
         pending = co_await _pending.read(repo);
     } catch (const std::exception& error) {
@@ -80,6 +82,8 @@ QCoro::Task<> PosHomeState::_closeSession() {
     const std::shared_ptr<PosRepository> repo = _repository();
     try {
         co_await closeCashSession(repo, _branch, _register, *session, amountOf(*counted, 0));
+        if (!self)
+            co_return;
         pending = co_await _pending.read(repo); // as after a sale
     } catch (const std::exception& error) {
         failure = _readError(error);

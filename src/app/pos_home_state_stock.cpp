@@ -49,6 +49,8 @@ QCoro::Task<> PosHomeState::_showStockAdjustment() {
         queued =
             co_await queueStockAdjustment(repo, _branch, _register, chosen.uuid, chosen.variantUuid,
                                           answer->remove ? -quantity : quantity);
+        if (!self)
+            co_return;
         if (queued) // counted from the outbox itself, as after a sale
             pending = co_await _pending.read(repo);
     } catch (const std::exception& error) {

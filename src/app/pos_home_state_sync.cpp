@@ -71,6 +71,8 @@ QCoro::Task<> PosHomeState::_syncPass() {
         if (!self)
             co_return;
         alerts = co_await repo->syncAlerts();
+        if (!self)
+            co_return;
         // Read last, with nothing awaited before the screen takes it: an operation
         // recorded meanwhile is counted.
         pending = co_await _pending.read(repo);

@@ -75,6 +75,21 @@ private slots:
         QCOMPARE(state.pendingCount(), 0);
     }
 
+    // A screen closed while its start-up restore still waits on the stores: the
+    // restore stops there and touches nothing of the screen again (the address
+    // sanitizer build reports any use of it).
+    void aScreenClosedDuringItsRestoreIsLeftAlone() {
+        TestStores stores;
+        seed(stores, {true, true, true, true});
+        const long unshared = stores.stores.preferences.use_count();
+        auto state = std::make_unique<PosHomeState>(offline, screenServices(stores, true, dialogs));
+        state->start();
+        QCOMPARE(state->view(), PosView::SignIn); // the restore waits on the stores
+        state.reset();
+        // The restore holds the stores until it ends.
+        QTRY_COMPARE(stores.stores.preferences.use_count(), unshared);
+    }
+
     void theViewRuleFollowsTheRestoredStores_data() {
         QTest::addColumn<bool>("identity");
         QTest::addColumn<bool>("token");
