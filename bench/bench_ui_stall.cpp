@@ -157,7 +157,7 @@ public:
         const bool handled = QApplication::notify(receiver, event);
         if (outer == 0)
             trace::eventStartNs = 0;
-        if (const double ms = double(trace::clock.nsecsElapsed() - start) / 1e6; ms > 3.0)
+        if (const double ms = double(trace::clock.nsecsElapsed() - start) / 1e6; ms > 16.0)
             std::fprintf(stderr, "    %.1f ms in event %d to %s \"%s\"\n", ms, type,
                          receiver->metaObject()->className(),
                          qUtf8Printable(receiver->objectName()));
