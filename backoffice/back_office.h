@@ -2,19 +2,19 @@
 
 // Everything one back office holds, wired together over its database.
 
-#include "backoffice/accounts.h"
-#include "backoffice/branches.h"
-#include "backoffice/catalogue.h"
-#include "backoffice/change_feed.h"
-#include "backoffice/database.h"
-#include "backoffice/operations.h"
-#include "backoffice/product_records.h"
+#include "backoffice/auth/accounts.h"
+#include "backoffice/auth/sessions.h"
+#include "backoffice/auth/sign_in_throttle.h"
+#include "backoffice/catalogue/change_feed.h"
+#include "backoffice/catalogue/office_catalogue.h"
+#include "backoffice/catalogue/office_product_records.h"
+#include "backoffice/catalogue/stock_book.h"
+#include "backoffice/database/database.h"
+#include "backoffice/http/test_hooks.h"
+#include "backoffice/operations/operations.h"
 #include "backoffice/server_log.h"
 #include "backoffice/server_options.h"
-#include "backoffice/sessions.h"
-#include "backoffice/sign_in_throttle.h"
-#include "backoffice/stock_book.h"
-#include "backoffice/test_hooks.h"
+#include "backoffice/stores/branches.h"
 
 namespace kavenori::backoffice {
 
@@ -34,8 +34,8 @@ struct BackOffice {
                             {options.accountFailuresAllowed, options.addressFailuresAllowed,
                              options.signInLockSeconds}};
     Branches branches{database};
-    Catalogue catalogue{database, feed};
-    ProductRecords records{database};
+    OfficeCatalogue catalogue{database, feed};
+    OfficeProductRecords records{database};
     Operations operations{database, branches, catalogue, stock, feed, log};
     TestHooks hooks;
 };

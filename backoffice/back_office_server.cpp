@@ -1,10 +1,10 @@
 #include "backoffice/back_office_server.h"
 
 #include "backoffice/back_office.h"
-#include "backoffice/demo_seed.h"
-#include "backoffice/http_front.h"
+#include "backoffice/demo/demo_seed.h"
+#include "backoffice/http/http_front.h"
+#include "backoffice/http/tls_files.h"
 #include "backoffice/routes.h"
-#include "backoffice/tls_files.h"
 
 namespace kavenori::backoffice {
 
@@ -35,8 +35,8 @@ bool BackOfficeServer::start(const ServerOptions& options, QString* error) {
         ConnectionLimits{options.maxBodyBytes, options.requestTimeoutMs, options.idleTimeoutMs});
     addAuthRoutes(*front, *office);
     addPosRoutes(*front, *office);
-    if (options.testHooks)
-        addTestHookRoutes(*front, *office);
+    if (options.extraRoutes)
+        options.extraRoutes(*front, *office);
     if (!front->listen(options.address, options.port,
                        tls ? std::optional(tls->configuration) : std::nullopt, &problem))
         return failed(

@@ -67,8 +67,8 @@ public:
     // How many times the effects of an operation were recorded (0 or 1 when all is well).
     int recordedOperationCount(const QString& operationUuid) const;
 
-    // Test hooks, once started; also reachable over HTTP under /api/v1/test/ when
-    // testHooks is on.
+    // Test hooks, once started; also reachable over HTTP under /api/v1/test/ in the test
+    // builds (testing/test_hook_routes.h).
     // The next `count` requests answer `status` (400..599; others read as 503) and do nothing.
     void failNextRequests(int count, int status);
     void delayAnswers(int milliseconds); // 0 turns the delay off

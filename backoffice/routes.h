@@ -9,7 +9,5 @@ class HttpFront;
 void addAuthRoutes(HttpFront& front, BackOffice& office);
 // /pos/branches, /pos/bootstrap, /pos/changes, /pos/operations
 void addPosRoutes(HttpFront& front, BackOffice& office);
-// /test/fail-next, /test/delay, /test/drop-after-commit, /test/expire-access-tokens
-void addTestHookRoutes(HttpFront& front, BackOffice& office);
 
 } // namespace kavenori::backoffice

@@ -7,6 +7,9 @@
 
 namespace kavenori::backoffice {
 
+struct BackOffice;
+class HttpFront;
+
 struct ServerOptions {
     // A SQLite file, ":memory:" for a database that lives with the server, or a
     // PostgreSQL URI (see database_location.h).
@@ -18,7 +21,8 @@ struct ServerOptions {
     // generated in dataFolder on first start and reused afterwards.
     QString tlsCertificatePath, tlsKeyPath;
     QString dataFolder;
-    bool testHooks = false; // flag --test-hooks
+    // Routes added beside the API's, such as the test hooks of the test builds.
+    std::function<void(HttpFront& front, BackOffice& office)> extraRoutes;
     int accessTokenSeconds = 900;
     int refreshTokenSeconds = 30 * 24 * 3600;
     // A refresh token presented again this soon after its exchange (a register whose

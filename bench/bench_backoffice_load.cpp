@@ -11,7 +11,7 @@
 #include "bench_util.h"
 
 #include "backoffice/back_office_server.h"
-#include "backoffice/database_location.h"
+#include "backoffice/database/database_location.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -187,10 +187,10 @@ public:
         _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         _process.start(QStringLiteral(BACKOFFICE),
                        {QStringLiteral("--db"), folder + QStringLiteral("/office.sqlite"),
-                        QStringLiteral("--insecure-http"), QStringLiteral("--test-hooks"),
-                        QStringLiteral("--seed-demo"), QStringLiteral("--demo-email"), email,
-                        QStringLiteral("--demo-password"), password, QStringLiteral("--products"),
-                        QString::number(products), QStringLiteral("--port"), QStringLiteral("0")});
+                        QStringLiteral("--insecure-http"), QStringLiteral("--seed-demo"),
+                        QStringLiteral("--demo-email"), email, QStringLiteral("--demo-password"),
+                        password, QStringLiteral("--products"), QString::number(products),
+                        QStringLiteral("--port"), QStringLiteral("0")});
         until([this] {
             _output += _process.readAllStandardOutput();
             return _output.contains("Listening on ") && _output.endsWith('\n');

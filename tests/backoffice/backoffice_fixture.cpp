@@ -2,6 +2,8 @@
 
 #include "postgres_databases.h"
 
+#include "backoffice/testing/test_hook_routes.h"
+
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QNetworkRequest>
@@ -45,7 +47,7 @@ QString registerTimestamp(const QDateTime& moment) {
 
 ServerOptions BackOfficeFixture::testOptions() {
     ServerOptions options = ServerOptions::inProcess(QStringLiteral(":memory:"));
-    options.testHooks = true;
+    options.extraRoutes = addTestHookRoutes;
     return options;
 }
 

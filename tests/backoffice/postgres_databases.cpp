@@ -1,6 +1,6 @@
 #include "postgres_databases.h"
 
-#include "backoffice/database_location.h"
+#include "backoffice/database/database_location.h"
 
 #include <QAtomicInteger>
 #include <QCoreApplication>

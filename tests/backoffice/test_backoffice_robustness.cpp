@@ -263,9 +263,9 @@ private slots:
             QVERIFY2(!all.contains(secret), qPrintable(secret));
     }
 
-    void testHooksAreAbsentUnlessEnabled() {
+    void testHooksAreAbsentWithoutTheirRoutes() {
         ServerOptions options = BackOfficeFixture::testOptions();
-        options.testHooks = false;
+        options.extraRoutes = {};
         BackOfficeFixture production(options);
         QVERIFY2(production.started(), qPrintable(production.startError()));
         const Answer answer =

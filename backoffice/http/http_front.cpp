@@ -1,0 +1,309 @@
+#include "backoffice/http/http_front.h"
+
+#include "backoffice/http/chunked_sender.h"
+#include "backoffice/http/test_hooks.h"
+#include "backoffice/server_log.h"
+
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <algorithm>
+#include <stdexcept>
+#include <variant>
+
+namespace kavenori::backoffice {
+
+namespace {
+
+const QString apiRoot = QStringLiteral("/api/v1");
+
+// What a streamed body may hold in the server beside what the socket is sending.
+constexpr qsizetype maxWaitingBodyBytes = 1024 * 1024;
+
+QByteArray headerValue(const QHttpServerRequest& request, const QByteArray& name) {
+    for (const auto& [key, value] : request.headers())
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+HttpFront::Reply encoded(const ApiAnswer& answer) {
+    return {answer.status, QJsonDocument(answer.body).toJson(QJsonDocument::Compact),
+            answer.retryAfterSeconds};
+}
+
+HttpFront::Reply refusal(int status, const QString& message) {
+    return encoded(ApiAnswer::refusal(status, message));
+}
+
+HttpFront::Reply simulatedFailure(int status) {
+    return refusal(status, QStringLiteral("Panne simulée (%1).").arg(status));
+}
+
+void write(QHttpServerResponder& responder, const HttpFront::Reply& reply) {
+    const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
+    const QByteArray json = QByteArrayLiteral("application/json");
+    const QByteArray noStore = QByteArrayLiteral("no-store");
+    if (reply.retryAfterSeconds > 0)
+        responder.write(reply.body,
+                        {{"Content-Type", json},
+                         {"Cache-Control", noStore},
+                         {"Retry-After", QByteArray::number(reply.retryAfterSeconds)}},
+                        status);
+    else
+        responder.write(reply.body, {{"Content-Type", json}, {"Cache-Control", noStore}}, status);
+}
+
+void writeStreamHead(QHttpServerResponder& responder) {
+    responder.writeStatusLine(QHttpServerResponder::StatusCode::Ok);
+    responder.writeHeaders({{"Content-Type", QByteArrayLiteral("application/json")},
+                            {"Cache-Control", QByteArrayLiteral("no-store")},
+                            {"Transfer-Encoding", QByteArrayLiteral("chunked")}});
+    // The blank line that ends the head goes straight to the socket, as the chunks do.
+    responder.socket()->write("\r\n");
+}
+
+// Runs a route on its worker: the encoded answer, or none once its body went into `pipe`.
+std::optional<HttpFront::Reply> runRoute(const HttpFront::Handler& handler,
+                                         const ApiRequest& request, BodyPipe& pipe,
+                                         const ServerLog& log, const QString& path) {
+    try {
+        const RouteAnswer answer = handler(request);
+        if (const auto* whole = std::get_if<ApiAnswer>(&answer))
+            return encoded(*whole);
+        std::get<BodyWriter>(answer)(pipe);
+        if (!pipe.opened())
+            throw std::logic_error("the streamed body was left empty");
+        pipe.close(true);
+        return std::nullopt;
+    } catch (const std::exception& failure) {
+        log.write(QStringLiteral("%1 failed: %2").arg(path, QString::fromUtf8(failure.what())));
+        if (pipe.opened()) {
+            pipe.close(false);
+            return std::nullopt;
+        }
+        return refusal(500, QStringLiteral("Erreur interne du serveur."));
+    }
+}
+
+QString methodName(QHttpServerRequest::Method method) {
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Post:
+        return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Put:
+        return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete:
+        return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Patch:
+        return QStringLiteral("PATCH");
+    case QHttpServerRequest::Method::Head:
+        return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options:
+        return QStringLiteral("OPTIONS");
+    default:
+        return QStringLiteral("OTHER");
+    }
+}
+
+} // namespace
+
+HttpFront::HttpFront(TestHooks& hooks, const ServerLog& log, const ConnectionLimits& limits)
+    : _hooks(hooks), _log(log), _limits(limits) {
+    const int cores = std::max(2, QThread::idealThreadCount());
+    // Password checks use the processor flat out: they get half of it at most. Uploads
+    // write, and writes to one store go one at a time anyway.
+    const std::array<int, 3> threads{std::max(4, cores), std::max(1, cores / 2), 2};
+    const std::array<int, 3> queues{256, 64, 64};
+    for (size_t lane = 0; lane < _workers.size(); ++lane) {
+        _workers[lane].pool.setMaxThreadCount(threads[lane]);
+        // Threads and their database connections live as long as the server.
+        _workers[lane].pool.setExpiryTimeout(-1);
+        _workers[lane].capacity = queues[lane];
+    }
+    _http.setMissingHandler(
+        [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+            const Exchange exchange{request.remoteAddress().toString(),
+                                    methodName(request.method()).toLatin1(),
+                                    request.url().path(),
+                                    {}};
+            auto pending = std::make_shared<Pending>(std::move(responder));
+            const std::optional<int> failure = _hooks.takeFailure();
+            send(pending,
+                 failure ? simulatedFailure(*failure)
+                         : refusal(404, QStringLiteral("Ressource introuvable.")),
+                 _hooks.delayMs(), exchange);
+        });
+}
+
+HttpFront::~HttpFront() {
+    for (const std::weak_ptr<BodyPipe>& pipe : std::as_const(_pipes))
+        if (const std::shared_ptr<BodyPipe> open = pipe.lock())
+            open->abandon();
+    for (Worker& worker : _workers)
+        worker.pool.waitForDone();
+}
+
+void HttpFront::add(Method method, const QString& path, Kind kind, Lane lane, Handler handler) {
+    const bool newPath = !_paths.contains(path);
+    PathRoutes& routes = _paths[path];
+    routes.kind = kind;
+    routes.routes.append({method, lane, std::move(handler)});
+    if (newPath)
+        _http.route(apiRoot + path, [this, path](const QHttpServerRequest& request,
+                                                 QHttpServerResponder&& responder) {
+            serve(path, request, std::move(responder));
+        });
+}
+
+bool HttpFront::listen(const QHostAddress& address, quint16 port,
+                       const std::optional<QSslConfiguration>& tls, QString* error) {
+    QTcpServer* server = newWatchedServer(
+        _limits,
+        [this](const QString& client, const QByteArray& method, const QByteArray& path,
+               int status) {
+            logAnswer({client, method, QString::fromUtf8(path), {}}, status);
+        },
+        tls);
+    if (!server->listen(address, port)) {
+        *error = server->errorString();
+        delete server;
+        return false;
+    }
+    _http.bind(server);
+    _port = server->serverPort();
+    return true;
+}
+
+void HttpFront::serve(const QString& path, const QHttpServerRequest& request,
+                      QHttpServerResponder&& responder) {
+    Exchange exchange{request.remoteAddress().toString(),
+                      methodName(request.method()).toLatin1(),
+                      request.url().path(),
+                      {}};
+    exchange.clock.start();
+    auto pending = std::make_shared<Pending>(std::move(responder));
+    const PathRoutes& routes = _paths[path];
+    const bool hooked = routes.kind != Kind::TestHook;
+    if (hooked)
+        if (const std::optional<int> failure = _hooks.takeFailure())
+            return send(pending, simulatedFailure(*failure), _hooks.delayMs(), exchange);
+    const auto route =
+        std::find_if(routes.routes.begin(), routes.routes.end(),
+                     [&](const Route& candidate) { return candidate.method == request.method(); });
+    if (route == routes.routes.end())
+        return send(pending,
+                    refusal(405, QStringLiteral("Méthode non prise en charge pour cette adresse.")),
+                    hooked ? _hooks.delayMs() : 0, exchange);
+    const ApiRequest apiRequest{request.query(), request.body(),
+                                headerValue(request, QByteArrayLiteral("authorization")),
+                                exchange.client};
+    if (routes.kind == Kind::TestHook)
+        return send(pending, encoded(std::get<ApiAnswer>(route->handler(apiRequest))), 0, exchange);
+    dispatch(*route, routes.kind, apiRequest, pending, exchange);
+}
+
+void HttpFront::dispatch(const Route& route, Kind kind, const ApiRequest& request,
+                         Responder responder, const Exchange& exchange) {
+    Worker& worker = _workers[size_t(route.lane)];
+    if (worker.taken.fetch_add(1) >= worker.capacity) {
+        --worker.taken;
+        Reply busy = refusal(503, QStringLiteral("Le serveur est occupé : réessayez dans un"
+                                                 " instant."));
+        busy.retryAfterSeconds = 1;
+        return send(responder, busy, 0, exchange);
+    }
+    const ServerLog& log = _log;
+    const Handler handler = route.handler;
+    const std::shared_ptr<BodyPipe> pipe = newPipe(responder, exchange);
+    QtConcurrent::run(&worker.pool, [handler, request, pipe, &worker, &log, path = exchange.path] {
+        std::optional<Reply> reply = runRoute(handler, request, *pipe, log, path);
+        --worker.taken;
+        return reply;
+    }).then(&_http, [this, responder, kind, exchange](const std::optional<Reply>& reply) {
+        if (reply)
+            finish(responder, *reply, kind, exchange);
+    });
+}
+
+std::shared_ptr<BodyPipe> HttpFront::newPipe(const Responder& responder, const Exchange& exchange) {
+    _pipes.removeIf([](const std::weak_ptr<BodyPipe>& pipe) { return pipe.expired(); });
+    auto pipe = std::make_shared<BodyPipe>(
+        maxWaitingBodyBytes, [this, responder, exchange](std::shared_ptr<BodyPipe> opened) {
+            QMetaObject::invokeMethod(
+                &_http,
+                [this, opened, responder, exchange] { startStream(opened, responder, exchange); },
+                Qt::QueuedConnection);
+        });
+    _pipes.append(pipe);
+    return pipe;
+}
+
+void HttpFront::startStream(const std::shared_ptr<BodyPipe>& pipe, const Responder& responder,
+                            const Exchange& exchange) {
+    const auto begin = [this, pipe, responder, exchange] {
+        QTcpSocket* socket = responder->socket;
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+            pipe->abandon();
+            logAnswer(exchange, 0);
+            return;
+        }
+        writeStreamHead(responder->responder);
+        new ChunkedSender(socket, pipe, _limits.idleTimeoutMs,
+                          [this, responder, exchange](int status) {
+                              if (status == 200 && responder->socket)
+                                  connectionAnswered(responder->socket);
+                              logAnswer(exchange, status);
+                          });
+    };
+    const int delayMs = _hooks.delayMs();
+    if (delayMs <= 0)
+        return begin();
+    QTimer::singleShot(delayMs, &_http, begin);
+}
+
+void HttpFront::finish(const Responder& responder, const Reply& reply, Kind kind,
+                       const Exchange& exchange) {
+    if (kind == Kind::DroppableAfterWork && reply.status == 200 && _hooks.takeDrop()) {
+        if (responder->socket)
+            responder->socket->abort();
+        logAnswer(exchange, 0);
+        return;
+    }
+    send(responder, reply, _hooks.delayMs(), exchange);
+}
+
+void HttpFront::send(const Responder& responder, const Reply& reply, int delayMs,
+                     const Exchange& exchange) {
+    // The client may have gone while the work ran or the answer waited: its socket is
+    // then deleted, and nothing is written.
+    const auto deliver = [this, responder, reply, exchange] {
+        QTcpSocket* socket = responder->socket;
+        if (!socket || socket->state() != QAbstractSocket::ConnectedState) {
+            logAnswer(exchange, 0);
+            return;
+        }
+        write(responder->responder, reply);
+        connectionAnswered(socket);
+        logAnswer(exchange, reply.status);
+    };
+    if (delayMs <= 0)
+        return deliver();
+    QTimer::singleShot(delayMs, &_http, deliver);
+}
+
+// Status 0: the connection went away before an answer.
+void HttpFront::logAnswer(const Exchange& exchange, int status) const {
+    _log.write(QStringLiteral("%1 %2 %3 %4 %5 ms")
+                   .arg(exchange.client, QString::fromLatin1(exchange.method), exchange.path)
+                   .arg(status)
+                   .arg(exchange.clock.isValid() ? exchange.clock.elapsed() : 0));
+}
+
+} // namespace kavenori::backoffice

@@ -1,0 +1,208 @@
+#include "backoffice/operations/operations.h"
+
+#include "backoffice/catalogue/change_feed.h"
+#include "backoffice/database/database.h"
+#include "backoffice/http/field_reader.h"
+#include "backoffice/identifiers.h"
+#include "backoffice/operations/operation_handlers.h"
+#include "backoffice/operations/sale_records.h"
+#include "backoffice/server_log.h"
+#include "backoffice/stores/branches.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+namespace kavenori::backoffice {
+
+namespace {
+
+using Handler = Verdict (*)(const OperationContext&, const OperationServices&);
+
+const std::array<std::pair<QString, Handler>, 5> handlers{{
+    {QStringLiteral("sale"), &applySale},
+    {QStringLiteral("return"), &applyReturn},
+    {QStringLiteral("stock_adjustment"), &applyStockAdjustment},
+    {QStringLiteral("session_open"), &openCashSession},
+    {QStringLiteral("session_close"), &closeCashSession},
+}};
+
+QStringList typeNames() {
+    QStringList names;
+    for (const auto& [name, handler] : handlers)
+        names.append(name);
+    return names;
+}
+
+Handler handlerFor(const QString& type) {
+    for (const auto& [name, handler] : handlers)
+        if (name == type)
+            return handler;
+    return nullptr;
+}
+
+QJsonObject result(const QJsonValue& uuid, const QString& status) {
+    return {{QStringLiteral("uuid"), uuid}, {QStringLiteral("status"), status}};
+}
+
+QJsonObject rejected(const QJsonValue& uuid, const QString& message) {
+    QJsonObject answer = result(uuid, QStringLiteral("rejected"));
+    answer.insert(QStringLiteral("message"), message);
+    return answer;
+}
+
+QJsonObject withSale(QJsonObject answer, const Database& database,
+                     const std::optional<qint64>& saleId) {
+    if (saleId)
+        answer.insert(QStringLiteral("sale"), saleRecord(database, *saleId));
+    return answer;
+}
+
+// Operations applied per transaction: few enough that other writers of the store get
+// their turn soon, enough that the commit's cost is shared.
+constexpr qsizetype operationsPerTransaction = 50;
+
+// A register whose clock is this far off is still believed (its sales must not be
+// lost), but the operation is marked. Local times are within a day of UTC.
+constexpr qint64 suspectClockSeconds = 2 * 24 * 3600;
+
+bool farFromNow(const QString& occurredAt) {
+    const QDateTime when(QDate::fromString(occurredAt.left(10), QStringLiteral("yyyy-MM-dd")),
+                         QTime::fromString(occurredAt.mid(11), QStringLiteral("HH:mm:ss.zzz")),
+                         Qt::UTC);
+    return std::abs(when.secsTo(QDateTime::currentDateTimeUtc())) > suspectClockSeconds;
+}
+
+} // namespace
+
+Operations::Operations(const Database& database, const Branches& branches,
+                       const OfficeCatalogue& catalogue, const StockBook& stock,
+                       const ChangeFeed& feed, const ServerLog& log)
+    : _database(database), _branches(branches), _catalogue(catalogue), _stock(stock), _feed(feed),
+      _log(log) {}
+
+QJsonArray Operations::apply(const UploadScope& scope, const QJsonArray& operations) const {
+    QJsonArray results;
+    for (qsizetype first = 0; first < operations.size(); first += operationsPerTransaction) {
+        const qsizetype end = std::min(first + operationsPerTransaction, operations.size());
+        QJsonArray done;
+        Database::Transaction transaction(_database);
+        _feed.lockStore(scope.membership.storeId);
+        for (qsizetype i = first; i < end; ++i)
+            done.append(applyOne(scope, operations[i]));
+        transaction.commit();
+        for (const QJsonValue& result : done)
+            results.append(result);
+    }
+    return results;
+}
+
+int Operations::recordedCount(const QString& operationUuid) const {
+    return int(
+        _database
+            .integer(QStringLiteral(
+                         "SELECT (SELECT COUNT(*) FROM sales WHERE operation_uuid = ?)"
+                         " + (SELECT COUNT(*) FROM sale_returns WHERE operation_uuid = ?)"
+                         " + (SELECT COUNT(*) FROM stock_adjustments WHERE operation_uuid = ?)"
+                         " + (SELECT COUNT(*) FROM cash_sessions WHERE open_operation_uuid = ?)"
+                         " + (SELECT COUNT(*) FROM cash_sessions WHERE close_operation_uuid = ?)"),
+                     {operationUuid, operationUuid, operationUuid, operationUuid, operationUuid})
+            .value_or(0));
+}
+
+// The answer to an operation accepted before (uuid as the register sent it, key in lower
+// case); none when it was not.
+std::optional<QJsonObject> Operations::earlierAnswer(qint64 storeId, const QString& key,
+                                                     const QString& uuid) const {
+    Database::Rows earlier = _database.run(
+        QStringLiteral("SELECT store_id, sale_id FROM accepted_operations WHERE uuid = ?"), {key});
+    if (!earlier.next())
+        return std::nullopt;
+    if (earlier.value(0).toLongLong() != storeId)
+        return rejected(uuid, QStringLiteral("Cet identifiant d'opération est déjà pris."));
+    const std::optional<qint64> saleId =
+        earlier.isNull(1) ? std::nullopt : std::optional(earlier.value(1).toLongLong());
+    return withSale(result(uuid, QStringLiteral("duplicate")), _database, saleId);
+}
+
+QJsonObject Operations::applyOne(const UploadScope& scope, const QJsonValue& value) const {
+    const qint64 storeId = scope.membership.storeId;
+    const QJsonObject operation = value.toObject();
+    const QJsonValue uuidValue = operation.value(QStringLiteral("uuid"));
+    if (!uuidValue.isString() || !isUuidText(uuidValue.toString()))
+        return rejected(uuidValue.isString() ? uuidValue : QJsonValue(QJsonValue::Null),
+                        QStringLiteral("« uuid » doit être un identifiant UUID."));
+    const QString uuid = uuidValue.toString();
+    const QString key = uuid.toLower();
+    if (std::optional<QJsonObject> earlier = earlierAnswer(storeId, key, uuid))
+        return *earlier;
+
+    FieldReader envelope(operation);
+    const QString type = envelope.choice(QStringLiteral("type"), typeNames());
+    // An operation recorded while the register knew no store is filed by the request.
+    const QString operationStore =
+        envelope.optionalUuid(QStringLiteral("storeUuid")).value_or(scope.storeUuid);
+    const QString branchUuid = envelope.uuid(QStringLiteral("branchUuid"));
+    const QString registerUuid = envelope.uuid(QStringLiteral("registerUuid"));
+    const std::optional<QString> cashierUuid = envelope.optionalUuid(QStringLiteral("cashierUuid"));
+    const QString occurredAt = envelope.timestamp(QStringLiteral("occurredAt"));
+    const QJsonObject payload = envelope.object(QStringLiteral("payload"));
+    if (envelope.ok() && operationStore.compare(scope.storeUuid, Qt::CaseInsensitive) != 0)
+        envelope.fail(QStringLiteral("L'opération concerne une autre boutique que la requête."));
+    if (!envelope.ok())
+        return rejected(uuid, envelope.problem());
+    if (type == u"stock_adjustment" && !mayAdjustStock(scope.membership))
+        return rejected(uuid, QStringLiteral("Votre rôle dans cette boutique ne permet pas"
+                                             " d'ajuster le stock."));
+
+    OperationContext context{storeId, key, 0, 0, std::nullopt, occurredAt, payload};
+    const std::optional<qint64> branch = _branches.branchInStore(storeId, branchUuid);
+    if (!branch)
+        return rejected(uuid, QStringLiteral("Agence inconnue dans cette boutique."));
+    context.branchId = *branch;
+    const std::optional<qint64> registerId = _branches.registerInBranch(*branch, registerUuid);
+    if (!registerId)
+        return rejected(uuid, QStringLiteral("Caisse inconnue dans cette agence."));
+    context.registerId = *registerId;
+    if (cashierUuid) {
+        context.cashierId = _branches.cashierInBranch(*branch, *cashierUuid);
+        if (!context.cashierId)
+            return rejected(uuid, QStringLiteral("Caissier inconnu dans cette agence."));
+    }
+
+    // Rolled back, with everything below, unless the operation is accepted.
+    Database::Savepoint savepoint(_database);
+    const bool suspectClock = farFromNow(occurredAt);
+    const int claimed = _database.change(
+        QStringLiteral("INSERT INTO accepted_operations (uuid, store_id, type, accepted_at,"
+                       " occurred_at, clock_suspect) VALUES (?, ?, ?, ?, ?, ?)"
+                       " ON CONFLICT (uuid) DO NOTHING"),
+        {key, storeId, type, timestampNow(), occurredAt, int(suspectClock)});
+    if (claimed == 0) {
+        // Another back office took it meanwhile, and has committed it.
+        savepoint.release();
+        return earlierAnswer(storeId, key, uuid)
+            .value_or(rejected(uuid, QStringLiteral("Cet identifiant d'opération est déjà pris.")));
+    }
+    const Verdict verdict =
+        handlerFor(type)(context, OperationServices{_database, _catalogue, _stock});
+    if (!verdict.rejection.isEmpty())
+        return rejected(uuid, verdict.rejection);
+    if (verdict.saleId)
+        _database.change(
+            QStringLiteral("UPDATE accepted_operations SET sale_id = ? WHERE uuid = ?"),
+            {*verdict.saleId, key});
+    QJsonObject answer =
+        withSale(result(uuid, QStringLiteral("accepted")), _database, verdict.saleId);
+    savepoint.release();
+    if (suspectClock)
+        _log.write(QStringLiteral("operation %1 kept with occurredAt %2, far from the server's"
+                                  " clock")
+                       .arg(uuid, occurredAt));
+    return answer;
+}
+
+} // namespace kavenori::backoffice
