@@ -1,6 +1,7 @@
 #include "backoffice/catalogue/office_catalogue.h"
 
 #include "backoffice/catalogue/change_feed.h"
+#include "backoffice/catalogue/search_text.h"
 #include "backoffice/database/database.h"
 #include "backoffice/identifiers.h"
 
@@ -51,6 +52,7 @@ QString OfficeCatalogue::create(qint64 storeId, const QJsonObject& fields) const
              text(variant, QStringLiteral("color")),
              priceOrNull(variant.value(QStringLiteral("price")))});
     }
+    refreshSearchText(_database, product);
     _feed.productChanged(storeId, product);
     transaction.commit();
     return uuid;

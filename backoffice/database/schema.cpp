@@ -1,15 +1,18 @@
 #include "backoffice/database/schema.h"
 
+#include "backoffice/catalogue/search_text.h"
 #include "backoffice/database/database.h"
 
 #include <array>
+#include <functional>
+#include <vector>
 
 namespace kavenori::backoffice {
 
 namespace {
 
-// The layout these tables have; kept in schema_version.
-constexpr int layoutVersion = 2;
+// The layout a new database starts from; the upgrades below take it to the current one.
+constexpr int firstLayout = 2;
 
 // Amounts are whole dinars. A stock row without a variant has variant_id 0. A
 // product_changes row without a branch concerns every branch of the store; its seq
@@ -127,6 +130,70 @@ constexpr std::array statements{
     " occurred_at TEXT NOT NULL, clock_suspect {int} NOT NULL DEFAULT 0){strict}",
 };
 
+// What takes a database from one layout to the next: statements, then code that fills
+// what they added. Each runs once, in the transaction that records its layout. Add to
+// the end only: a database records the last one it took.
+struct Upgrade {
+    std::vector<const char16_t*> statements;
+    std::function<void(const Database&)> fill;
+};
+
+const std::vector<Upgrade>& upgrades() {
+    static const std::vector<Upgrade> list{
+        // 3: the web admin. Products get their folded search text (titles, codes and their
+        // variants' codes) and look-ups by code; members sign in to the admin with sessions
+        // of their own; every change made there is audited; an import waits for its
+        // confirmation in pending_imports; stock set from the admin, and operations refused
+        // to registers, are kept; each register's last upload is noted.
+        {{u"ALTER TABLE products ADD COLUMN search_text TEXT NOT NULL DEFAULT ''",
+          u"CREATE INDEX products_by_sku ON products (store_id, sku)",
+          u"CREATE INDEX products_by_barcode ON products (store_id, barcode)",
+          u"CREATE INDEX variants_by_sku ON variants (sku)",
+          u"CREATE INDEX variants_by_barcode ON variants (barcode)",
+          u"CREATE TABLE admin_sessions ("
+          " digest {blob} PRIMARY KEY, user_id {int} NOT NULL REFERENCES users(id),"
+          " csrf_token TEXT NOT NULL, created_at {int} NOT NULL,"
+          " last_seen_at {int} NOT NULL){strict}",
+          u"CREATE INDEX admin_sessions_by_user ON admin_sessions (user_id)",
+          u"CREATE TABLE audit_log ("
+          " id {id}, store_id {int} REFERENCES stores(id), user_id {int} REFERENCES users(id),"
+          " at TEXT NOT NULL, action TEXT NOT NULL, subject TEXT NOT NULL,"
+          " before_value TEXT, after_value TEXT){strict}",
+          u"CREATE INDEX audit_log_by_store ON audit_log (store_id, id)",
+          u"CREATE TABLE pending_imports ("
+          " token TEXT PRIMARY KEY, user_id {int} NOT NULL REFERENCES users(id),"
+          " store_id {int} NOT NULL REFERENCES stores(id), branch_id {int} NOT NULL"
+          " REFERENCES branches(id), file_name TEXT NOT NULL, created_at {int} NOT NULL,"
+          " content {blob} NOT NULL){strict}",
+          u"CREATE TABLE office_stock_changes ("
+          " id {id}, branch_id {int} NOT NULL REFERENCES branches(id), product_id {int}"
+          " NOT NULL REFERENCES products(id), variant_id {int} REFERENCES variants(id),"
+          " delta {int} NOT NULL, quantity_after {int} NOT NULL, reason TEXT NOT NULL,"
+          " user_id {int} REFERENCES users(id), at TEXT NOT NULL){strict}",
+          u"CREATE INDEX office_stock_changes_by_branch ON office_stock_changes (branch_id, id)",
+          u"CREATE TABLE rejected_operations ("
+          " store_id {int} NOT NULL REFERENCES stores(id), uuid TEXT NOT NULL,"
+          " type TEXT NOT NULL, register_id {int} REFERENCES registers(id),"
+          " user_id {int} REFERENCES users(id), message TEXT NOT NULL,"
+          " operation TEXT NOT NULL, first_seen_at TEXT NOT NULL, last_seen_at TEXT NOT NULL,"
+          " attempts {int} NOT NULL, PRIMARY KEY (store_id, uuid)){strict}",
+          u"CREATE INDEX rejected_operations_by_store ON rejected_operations"
+          " (store_id, last_seen_at)",
+          u"ALTER TABLE registers ADD COLUMN last_upload_at TEXT",
+          u"CREATE INDEX sales_by_day ON sales (store_id, occurred_at)",
+          u"CREATE INDEX sale_payments_by_sale ON sale_payments (sale_id)",
+          u"CREATE INDEX cash_sessions_by_register ON cash_sessions (register_id, opened_at)",
+          u"CREATE INDEX stock_adjustments_by_branch ON stock_adjustments (branch_id, "
+          u"occurred_at)"},
+         &fillSearchTexts},
+    };
+    return list;
+}
+
+int currentLayout() {
+    return firstLayout + int(upgrades().size());
+}
+
 QString forEngine(const char16_t* statement, Engine engine) {
     const bool sqlite = engine == Engine::Sqlite;
     return QString::fromUtf16(statement)
@@ -156,25 +223,35 @@ void createSchema(const Database& database) {
     // Back offices starting together on one PostgreSQL database create the tables once.
     if (database.engine() == Engine::Postgres)
         database.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(740517)"));
+    qint64 layout = firstLayout;
     if (tableExists(database, QStringLiteral("schema_version"))) {
-        const qint64 version =
+        layout =
             database.integer(QStringLiteral("SELECT MAX(version) FROM schema_version")).value_or(0);
-        if (version != layoutVersion)
+        if (layout < firstLayout || layout > currentLayout())
             throw DatabaseError(QStringLiteral("The database has layout %1; this back office"
-                                               " reads layout %2.")
-                                    .arg(version)
-                                    .arg(layoutVersion)
+                                               " reads layouts %2 to %3.")
+                                    .arg(layout)
+                                    .arg(firstLayout)
+                                    .arg(currentLayout())
                                     .toStdString());
-        return;
+    } else {
+        if (tableExists(database, QStringLiteral("users")))
+            throw DatabaseError("The database was written by the first release of the back"
+                                " office, whose tables this one does not read: keep it aside and"
+                                " start on a new database.");
+        for (const char16_t* statement : statements)
+            database.execute(forEngine(statement, database.engine()));
+        database.change(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"),
+                        {firstLayout});
     }
-    if (tableExists(database, QStringLiteral("users")))
-        throw DatabaseError("The database was written by the first release of the back office,"
-                            " whose tables this one does not read: keep it aside and start on a"
-                            " new database.");
-    for (const char16_t* statement : statements)
-        database.execute(forEngine(statement, database.engine()));
-    database.change(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"),
-                    {layoutVersion});
+    for (; layout < currentLayout(); ++layout) {
+        const Upgrade& upgrade = upgrades()[size_t(layout - firstLayout)];
+        for (const char16_t* statement : upgrade.statements)
+            database.execute(forEngine(statement, database.engine()));
+        if (upgrade.fill)
+            upgrade.fill(database);
+        database.change(QStringLiteral("UPDATE schema_version SET version = ?"), {layout + 1});
+    }
     transaction.commit();
 }
 

@@ -6,6 +6,7 @@
 #include "backoffice/identifiers.h"
 #include "backoffice/operations/operation_handlers.h"
 #include "backoffice/operations/sale_records.h"
+#include "backoffice/operations/upload_ledger.h"
 #include "backoffice/server_log.h"
 #include "backoffice/stores/branches.h"
 
@@ -91,8 +92,13 @@ QJsonArray Operations::apply(const UploadScope& scope, const QJsonArray& operati
         QJsonArray done;
         Database::Transaction transaction(_database);
         _feed.lockStore(scope.membership.storeId);
-        for (qsizetype i = first; i < end; ++i)
-            done.append(applyOne(scope, operations[i]));
+        UploadLedger ledger(_database, scope.membership.storeId, scope.userId);
+        for (qsizetype i = first; i < end; ++i) {
+            const QJsonObject result = applyOne(scope, operations[i]);
+            ledger.note(operations[i].toObject(), result);
+            done.append(result);
+        }
+        ledger.finish();
         transaction.commit();
         for (const QJsonValue& result : done)
             results.append(result);

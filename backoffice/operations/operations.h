@@ -28,6 +28,7 @@ class StockBook;
 struct UploadScope {
     Membership membership;
     QString storeUuid;
+    qint64 userId = 0;
 };
 
 class Operations {

@@ -115,7 +115,8 @@ ApiAnswer uploadOperations(const BackOffice& office, const StoreScope& scope,
                                            .arg(limit));
     return ApiAnswer::data(
         {{QStringLiteral("results"),
-          office.operations.apply({scope.membership, scope.storeUuid}, operations.toArray())}});
+          office.operations.apply({scope.membership, scope.storeUuid, scope.userId},
+                                  operations.toArray())}});
 }
 
 } // namespace
