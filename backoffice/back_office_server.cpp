@@ -32,7 +32,8 @@ bool BackOfficeServer::start(const ServerOptions& options, QString* error) {
     }
     auto front = std::make_unique<HttpFront>(
         office->hooks, office->log,
-        ConnectionLimits{options.maxBodyBytes, options.requestTimeoutMs, options.idleTimeoutMs});
+        ConnectionLimits{
+            options.maxBodyBytes, {}, options.requestTimeoutMs, options.idleTimeoutMs});
     addAuthRoutes(*front, *office);
     addPosRoutes(*front, *office);
     if (options.extraRoutes)

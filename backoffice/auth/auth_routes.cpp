@@ -105,11 +105,11 @@ void addAuthRoutes(HttpFront& front, BackOffice& office) {
     using Lane = HttpFront::Lane;
     // None of these look at the Authorization header: a register holding a stale
     // token must still be able to sign in again.
-    front.add(Method::Post, QStringLiteral("/auth/login"), Kind::Api, Lane::SignIn,
+    front.add(Method::Post, apiPath(QStringLiteral("/auth/login")), Kind::Api, Lane::SignIn,
               [&office](const ApiRequest& request) { return login(office, request); });
-    front.add(Method::Post, QStringLiteral("/auth/refresh"), Kind::Api, Lane::Requests,
+    front.add(Method::Post, apiPath(QStringLiteral("/auth/refresh")), Kind::Api, Lane::Requests,
               [&office](const ApiRequest& request) { return refresh(office, request); });
-    front.add(Method::Post, QStringLiteral("/auth/logout"), Kind::Api, Lane::Requests,
+    front.add(Method::Post, apiPath(QStringLiteral("/auth/logout")), Kind::Api, Lane::Requests,
               [&office](const ApiRequest& request) { return logout(office, request); });
 }
 

@@ -5,6 +5,13 @@
 
 namespace kavenori::backoffice {
 
+QByteArray ApiRequest::header(const QByteArray& name) const {
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
 QString ApiRequest::queryValue(const QString& name) const {
     return query.queryItemValue(name, QUrl::FullyDecoded);
 }
@@ -18,6 +25,7 @@ std::optional<QJsonObject> ApiRequest::jsonObject() const {
 }
 
 std::optional<QByteArray> ApiRequest::bearerToken() const {
+    const QByteArray authorization = header(QByteArrayLiteral("authorization"));
     const QByteArray scheme = QByteArrayLiteral("bearer ");
     if (!authorization.toLower().startsWith(scheme))
         return std::nullopt;

@@ -1,11 +1,14 @@
 #pragma once
 
-// A request as the API handlers see it, and what they answer: {data: payload} on
-// success, {message} on refusal. An answer too large to build whole is a 200 whose body
-// a BodyWriter produces piece by piece instead.
+// A request as the route handlers see it, and what they answer: the API answers JSON,
+// {data: payload} on success and {message} on refusal; the admin's pages answer HTML,
+// files and redirects. An answer too large to build whole is a 200 whose body a
+// BodyWriter produces piece by piece instead.
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QUrlQuery>
 
@@ -17,12 +20,16 @@ namespace kavenori::backoffice {
 
 class BodyPipe;
 
+using HeaderList = QList<QPair<QByteArray, QByteArray>>;
+
 struct ApiRequest {
     QUrlQuery query;
     QByteArray body;
-    QByteArray authorization; // the Authorization header, empty when absent
+    HeaderList headers; // as received
     QString clientAddress;
 
+    // A header's value (names in any case); empty when absent.
+    QByteArray header(const QByteArray& name) const;
     QString queryValue(const QString& name) const;
     // The body when it is a JSON object.
     std::optional<QJsonObject> jsonObject() const;
@@ -43,10 +50,26 @@ struct ApiAnswer {
     static ApiAnswer unreadableBody();
 };
 
-// Writes a 200's whole body, {"data": ...}, into the pipe on the worker that ran the
-// route, and stops early once a put() fails. A throw after the first piece cuts the
-// connection; one before it is answered 500.
+// A page, a file or a redirect: the body as it is, of its type, with its headers
+// (Cache-Control is no-store unless the headers say otherwise).
+struct WebAnswer {
+    int status = 200;
+    QByteArray contentType;
+    QByteArray body;
+    HeaderList headers;
+};
+
+// Writes a 200's whole body into the pipe on the worker that ran the route, and stops
+// early once a put() fails. A throw after the first piece cuts the connection; one
+// before it is answered 500.
 using BodyWriter = std::function<void(BodyPipe& body)>;
-using RouteAnswer = std::variant<ApiAnswer, BodyWriter>;
+
+struct StreamedAnswer {
+    BodyWriter write;
+    QByteArray contentType = QByteArrayLiteral("application/json");
+    HeaderList headers;
+};
+
+using RouteAnswer = std::variant<ApiAnswer, WebAnswer, StreamedAnswer>;
 
 } // namespace kavenori::backoffice

@@ -5,6 +5,22 @@ namespace kavenori::backoffice {
 BodyPipe::BodyPipe(qsizetype maxWaitingBytes, Opened opened)
     : _maxWaitingBytes(maxWaitingBytes), _opened(std::move(opened)) {}
 
+void BodyPipe::setHead(const QByteArray& contentType, const HeaderList& headers) {
+    QMutexLocker locker(&_mutex);
+    _contentType = contentType;
+    _headers = headers;
+}
+
+QByteArray BodyPipe::contentType() const {
+    QMutexLocker locker(&_mutex);
+    return _contentType;
+}
+
+HeaderList BodyPipe::headers() const {
+    QMutexLocker locker(&_mutex);
+    return _headers;
+}
+
 bool BodyPipe::put(QByteArray piece) {
     bool first = false;
     {

@@ -6,6 +6,8 @@
 // large answer; once the sender gives up (the client went away, or the server stops),
 // the producer is told to stop.
 
+#include "backoffice/http/api_answer.h"
+
 #include <QByteArray>
 #include <QMutex>
 #include <QWaitCondition>
@@ -22,6 +24,12 @@ public:
     // `opened` runs once, on the producer's thread, as the first piece is handed over.
     // Only as a shared pointer.
     BodyPipe(qsizetype maxWaitingBytes, Opened opened);
+
+    // The answer's type and headers: set by the producer before its first piece, read
+    // by the sender once the pipe is opened.
+    void setHead(const QByteArray& contentType, const HeaderList& headers);
+    QByteArray contentType() const;
+    HeaderList headers() const;
 
     // Producer side.
     // Hands a piece over, after waiting while the pieces not yet taken weigh more than
@@ -46,6 +54,8 @@ private:
     Opened _opened;
     mutable QMutex _mutex;
     QWaitCondition _room;
+    QByteArray _contentType;
+    HeaderList _headers;
     std::deque<QByteArray> _pieces;
     qsizetype _waitingBytes = 0;
     std::function<void()> _wake;

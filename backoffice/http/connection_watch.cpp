@@ -134,11 +134,12 @@ private:
                    -1);
         else if (!head.contentLength)
             refuse(400, "Bad Request", QStringLiteral("Longueur de corps illisible."), -1);
-        else if (*head.contentLength > _limits.maxBodyBytes)
-            refuse(413, "Payload Too Large",
-                   QStringLiteral("Le corps de la requête dépasse la limite de %1 octets.")
-                       .arg(_limits.maxBodyBytes),
-                   *head.contentLength - (chunk.size() - at - used));
+        else if (const qint64 limit = _limits.bodyLimits.value(_path, _limits.maxBodyBytes);
+                 *head.contentLength > limit)
+            refuse(
+                413, "Payload Too Large",
+                QStringLiteral("Le corps de la requête dépasse la limite de %1 octets.").arg(limit),
+                *head.contentLength - (chunk.size() - at - used));
         else
             bodyExpected(*head.contentLength);
         return at + used;

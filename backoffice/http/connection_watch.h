@@ -10,6 +10,7 @@
 //    closed, and so is an idle connection after its own limit.
 
 #include <QByteArray>
+#include <QHash>
 #include <QSslConfiguration>
 #include <QString>
 
@@ -23,6 +24,7 @@ namespace kavenori::backoffice {
 
 struct ConnectionLimits {
     qint64 maxBodyBytes = 0;
+    QHash<QByteArray, qint64> bodyLimits; // paths that take another limit than maxBodyBytes
     int requestTimeoutMs = 0;
     int idleTimeoutMs = 0;
 };

@@ -20,21 +20,34 @@ namespace kavenori::backoffice {
 
 namespace {
 
-const QString apiRoot = QStringLiteral("/api/v1");
-
 // What a streamed body may hold in the server beside what the socket is sending.
 constexpr qsizetype maxWaitingBodyBytes = 1024 * 1024;
 
-QByteArray headerValue(const QHttpServerRequest& request, const QByteArray& name) {
-    for (const auto& [key, value] : request.headers())
-        if (key.compare(name, Qt::CaseInsensitive) == 0)
-            return value;
-    return {};
-}
+const QByteArray noStore = QByteArrayLiteral("no-store");
 
 HttpFront::Reply encoded(const ApiAnswer& answer) {
-    return {answer.status, QJsonDocument(answer.body).toJson(QJsonDocument::Compact),
-            answer.retryAfterSeconds};
+    HeaderList headers{{"Cache-Control", noStore}};
+    if (answer.retryAfterSeconds > 0)
+        headers.append({"Retry-After", QByteArray::number(answer.retryAfterSeconds)});
+    return {answer.status, QByteArrayLiteral("application/json"),
+            QJsonDocument(answer.body).toJson(QJsonDocument::Compact), headers};
+}
+
+bool hasHeader(const HeaderList& headers, const QByteArray& name) {
+    return std::any_of(headers.begin(), headers.end(), [&](const auto& header) {
+        return header.first.compare(name, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// Dynamic answers are never kept by the client or a proxy unless they say so.
+HeaderList withCacheControl(HeaderList headers) {
+    if (!hasHeader(headers, "Cache-Control"))
+        headers.append({"Cache-Control", noStore});
+    return headers;
+}
+
+HttpFront::Reply encoded(const WebAnswer& answer) {
+    return {answer.status, answer.contentType, answer.body, withCacheControl(answer.headers)};
 }
 
 HttpFront::Reply refusal(int status, const QString& message) {
@@ -45,25 +58,24 @@ HttpFront::Reply simulatedFailure(int status) {
     return refusal(status, QStringLiteral("Panne simulée (%1).").arg(status));
 }
 
-void write(QHttpServerResponder& responder, const HttpFront::Reply& reply) {
-    const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
-    const QByteArray json = QByteArrayLiteral("application/json");
-    const QByteArray noStore = QByteArrayLiteral("no-store");
-    if (reply.retryAfterSeconds > 0)
-        responder.write(reply.body,
-                        {{"Content-Type", json},
-                         {"Cache-Control", noStore},
-                         {"Retry-After", QByteArray::number(reply.retryAfterSeconds)}},
-                        status);
-    else
-        responder.write(reply.body, {{"Content-Type", json}, {"Cache-Control", noStore}}, status);
+void writeHead(QHttpServerResponder& responder, int status, const QByteArray& contentType,
+               const HeaderList& headers) {
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(status));
+    if (!contentType.isEmpty())
+        responder.writeHeader("Content-Type", contentType);
+    for (const auto& [name, value] : headers)
+        responder.writeHeader(name, value);
 }
 
-void writeStreamHead(QHttpServerResponder& responder) {
-    responder.writeStatusLine(QHttpServerResponder::StatusCode::Ok);
-    responder.writeHeaders({{"Content-Type", QByteArrayLiteral("application/json")},
-                            {"Cache-Control", QByteArrayLiteral("no-store")},
-                            {"Transfer-Encoding", QByteArrayLiteral("chunked")}});
+void write(QHttpServerResponder& responder, const HttpFront::Reply& reply) {
+    writeHead(responder, reply.status, reply.contentType, reply.headers);
+    responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+    responder.writeBody(reply.body);
+}
+
+void writeStreamHead(QHttpServerResponder& responder, const BodyPipe& pipe) {
+    writeHead(responder, 200, pipe.contentType(), pipe.headers());
+    responder.writeHeader("Transfer-Encoding", "chunked");
     // The blank line that ends the head goes straight to the socket, as the chunks do.
     responder.socket()->write("\r\n");
 }
@@ -74,9 +86,13 @@ std::optional<HttpFront::Reply> runRoute(const HttpFront::Handler& handler,
                                          const ServerLog& log, const QString& path) {
     try {
         const RouteAnswer answer = handler(request);
-        if (const auto* whole = std::get_if<ApiAnswer>(&answer))
-            return encoded(*whole);
-        std::get<BodyWriter>(answer)(pipe);
+        if (const auto* api = std::get_if<ApiAnswer>(&answer))
+            return encoded(*api);
+        if (const auto* web = std::get_if<WebAnswer>(&answer))
+            return encoded(*web);
+        const StreamedAnswer& streamed = std::get<StreamedAnswer>(answer);
+        pipe.setHead(streamed.contentType, withCacheControl(streamed.headers));
+        streamed.write(pipe);
         if (!pipe.opened())
             throw std::logic_error("the streamed body was left empty");
         pipe.close(true);
@@ -113,6 +129,10 @@ QString methodName(QHttpServerRequest::Method method) {
 }
 
 } // namespace
+
+QString apiPath(const QString& route) {
+    return QStringLiteral("/api/v1") + route;
+}
 
 HttpFront::HttpFront(TestHooks& hooks, const ServerLog& log, const ConnectionLimits& limits)
     : _hooks(hooks), _log(log), _limits(limits) {
@@ -156,10 +176,14 @@ void HttpFront::add(Method method, const QString& path, Kind kind, Lane lane, Ha
     routes.kind = kind;
     routes.routes.append({method, lane, std::move(handler)});
     if (newPath)
-        _http.route(apiRoot + path, [this, path](const QHttpServerRequest& request,
-                                                 QHttpServerResponder&& responder) {
+        _http.route(path, [this, path](const QHttpServerRequest& request,
+                                       QHttpServerResponder&& responder) {
             serve(path, request, std::move(responder));
         });
+}
+
+void HttpFront::allowLargerBody(const QString& path, qint64 maxBytes) {
+    _limits.bodyLimits.insert(path.toUtf8(), maxBytes);
 }
 
 bool HttpFront::listen(const QHostAddress& address, quint16 port,
@@ -201,8 +225,7 @@ void HttpFront::serve(const QString& path, const QHttpServerRequest& request,
         return send(pending,
                     refusal(405, QStringLiteral("Méthode non prise en charge pour cette adresse.")),
                     hooked ? _hooks.delayMs() : 0, exchange);
-    const ApiRequest apiRequest{request.query(), request.body(),
-                                headerValue(request, QByteArrayLiteral("authorization")),
+    const ApiRequest apiRequest{request.query(), request.body(), request.headers(),
                                 exchange.client};
     if (routes.kind == Kind::TestHook)
         return send(pending, encoded(std::get<ApiAnswer>(route->handler(apiRequest))), 0, exchange);
@@ -214,10 +237,10 @@ void HttpFront::dispatch(const Route& route, Kind kind, const ApiRequest& reques
     Worker& worker = _workers[size_t(route.lane)];
     if (worker.taken.fetch_add(1) >= worker.capacity) {
         --worker.taken;
-        Reply busy = refusal(503, QStringLiteral("Le serveur est occupé : réessayez dans un"
-                                                 " instant."));
+        ApiAnswer busy = ApiAnswer::refusal(
+            503, QStringLiteral("Le serveur est occupé : réessayez dans un instant."));
         busy.retryAfterSeconds = 1;
-        return send(responder, busy, 0, exchange);
+        return send(responder, encoded(busy), 0, exchange);
     }
     const ServerLog& log = _log;
     const Handler handler = route.handler;
@@ -254,7 +277,7 @@ void HttpFront::startStream(const std::shared_ptr<BodyPipe>& pipe, const Respond
             logAnswer(exchange, 0);
             return;
         }
-        writeStreamHead(responder->responder);
+        writeStreamHead(responder->responder, *pipe);
         new ChunkedSender(socket, pipe, _limits.idleTimeoutMs,
                           [this, responder, exchange](int status) {
                               if (status == 200 && responder->socket)

@@ -1,7 +1,8 @@
 #pragma once
 
-// The HTTP side: routes under /api/v1 on a QHttpServer, JSON answers, the access log,
-// and the test hooks' failures, delays and dropped connections.
+// The HTTP side: routes on a QHttpServer (the API under /api/v1, the admin's pages under
+// /admin/), their answers, the access log, and the test hooks' failures, delays and
+// dropped connections.
 //
 // No request holds up another: the event thread only reads requests and writes answers.
 // Each route's work runs on a worker of its lane (every worker with its own database
@@ -36,6 +37,9 @@
 
 namespace kavenori::backoffice {
 
+// A path of the registers' API: "/api/v1" followed by `route`.
+QString apiPath(const QString& route);
+
 class ServerLog;
 class TestHooks;
 
@@ -54,8 +58,12 @@ public:
     HttpFront(TestHooks& hooks, const ServerLog& log, const ConnectionLimits& limits);
     ~HttpFront();
 
-    // `path` is under /api/v1, as in "/auth/login". Test hooks run on the event thread.
+    // `path` is the whole path, as in apiPath("/auth/login"). Test hooks run on the event
+    // thread.
     void add(Method method, const QString& path, Kind kind, Lane lane, Handler handler);
+    // Requests to `path` may carry a body of up to `maxBytes` instead of the usual limit.
+    // Before listen().
+    void allowLargerBody(const QString& path, qint64 maxBytes);
     // Plain HTTP without a TLS configuration.
     bool listen(const QHostAddress& address, quint16 port,
                 const std::optional<QSslConfiguration>& tls, QString* error);
@@ -64,8 +72,9 @@ public:
     // An answer encoded for the wire.
     struct Reply {
         int status = 200;
+        QByteArray contentType;
         QByteArray body;
-        int retryAfterSeconds = 0;
+        HeaderList headers;
     };
 
 private:

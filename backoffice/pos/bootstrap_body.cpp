@@ -56,10 +56,12 @@ void writeBootstrap(const BackOffice& office, qint64 storeId, qint64 branchId, B
 
 } // namespace
 
-BodyWriter bootstrapBody(const BackOffice& office, qint64 storeId, qint64 branchId) {
-    return [&office, storeId, branchId](BodyPipe& body) {
+StreamedAnswer bootstrapBody(const BackOffice& office, qint64 storeId, qint64 branchId) {
+    StreamedAnswer answer;
+    answer.write = [&office, storeId, branchId](BodyPipe& body) {
         writeBootstrap(office, storeId, branchId, body);
     };
+    return answer;
 }
 
 } // namespace kavenori::backoffice

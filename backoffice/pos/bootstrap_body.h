@@ -11,6 +11,6 @@ namespace kavenori::backoffice {
 
 struct BackOffice;
 
-BodyWriter bootstrapBody(const BackOffice& office, qint64 storeId, qint64 branchId);
+StreamedAnswer bootstrapBody(const BackOffice& office, qint64 storeId, qint64 branchId);
 
 } // namespace kavenori::backoffice

@@ -125,31 +125,31 @@ void addPosRoutes(HttpFront& front, BackOffice& office) {
     using Method = HttpFront::Method;
     using Kind = HttpFront::Kind;
     using Lane = HttpFront::Lane;
-    front.add(Method::Get, QStringLiteral("/pos/branches"), Kind::Api, Lane::Requests,
+    front.add(Method::Get, apiPath(QStringLiteral("/pos/branches")), Kind::Api, Lane::Requests,
               [&office](const ApiRequest& request) {
                   return inStore(office, request, [&](const StoreScope& scope) {
                       return listBranches(office, scope);
                   });
               });
-    front.add(Method::Post, QStringLiteral("/pos/branches"), Kind::Api, Lane::Requests,
+    front.add(Method::Post, apiPath(QStringLiteral("/pos/branches")), Kind::Api, Lane::Requests,
               [&office](const ApiRequest& request) {
                   return inStore(office, request, [&](const StoreScope& scope) {
                       return createBranch(office, scope, request);
                   });
               });
-    front.add(Method::Get, QStringLiteral("/pos/bootstrap"), Kind::Api, Lane::Requests,
+    front.add(Method::Get, apiPath(QStringLiteral("/pos/bootstrap")), Kind::Api, Lane::Requests,
               [&office](const ApiRequest& request) {
                   return inBranch(office, request, [&](const StoreScope& scope, qint64 branch) {
                       return bootstrapBody(office, scope.storeId, branch);
                   });
               });
-    front.add(Method::Get, QStringLiteral("/pos/changes"), Kind::Api, Lane::Requests,
+    front.add(Method::Get, apiPath(QStringLiteral("/pos/changes")), Kind::Api, Lane::Requests,
               [&office](const ApiRequest& request) {
                   return inBranch(office, request, [&](const StoreScope& scope, qint64 branch) {
                       return changes(office, request, scope.storeId, branch);
                   });
               });
-    front.add(Method::Post, QStringLiteral("/pos/operations"), Kind::DroppableAfterWork,
+    front.add(Method::Post, apiPath(QStringLiteral("/pos/operations")), Kind::DroppableAfterWork,
               Lane::Uploads, [&office](const ApiRequest& request) {
                   return inStore(office, request, [&](const StoreScope& scope) {
                       return uploadOperations(office, scope, request);

@@ -39,7 +39,7 @@ void addTestHookRoutes(HttpFront& front, BackOffice& office) {
     using Kind = HttpFront::Kind;
     constexpr HttpFront::Lane lane = HttpFront::Lane::Requests; // unused: hooks run at once
     TestHooks& hooks = office.hooks;
-    front.add(Method::Post, QStringLiteral("/test/fail-next"), Kind::TestHook, lane,
+    front.add(Method::Post, apiPath(QStringLiteral("/test/fail-next")), Kind::TestHook, lane,
               [&hooks](const ApiRequest& request) {
                   return withBody(request, [&](FieldReader& fields) {
                       const qint64 count = fields.integer(QStringLiteral("count"), 0);
@@ -50,7 +50,7 @@ void addTestHookRoutes(HttpFront& front, BackOffice& office) {
                           hooks.failNext(clamped(count), int(status));
                   });
               });
-    front.add(Method::Post, QStringLiteral("/test/delay"), Kind::TestHook, lane,
+    front.add(Method::Post, apiPath(QStringLiteral("/test/delay")), Kind::TestHook, lane,
               [&hooks](const ApiRequest& request) {
                   return withBody(request, [&](FieldReader& fields) {
                       const qint64 milliseconds = fields.integer(QStringLiteral("milliseconds"), 0);
@@ -58,8 +58,8 @@ void addTestHookRoutes(HttpFront& front, BackOffice& office) {
                           hooks.delay(clamped(milliseconds));
                   });
               });
-    front.add(Method::Post, QStringLiteral("/test/drop-after-commit"), Kind::TestHook, lane,
-              [&hooks](const ApiRequest& request) {
+    front.add(Method::Post, apiPath(QStringLiteral("/test/drop-after-commit")), Kind::TestHook,
+              lane, [&hooks](const ApiRequest& request) {
                   return withBody(request, [&](FieldReader& fields) {
                       const qint64 count = fields.integer(QStringLiteral("count"), 0);
                       if (fields.ok())
@@ -68,7 +68,7 @@ void addTestHookRoutes(HttpFront& front, BackOffice& office) {
               });
     // A change of the catalogue from outside, as the back office's own screens make one:
     // {"uuids": [...], "price": N} sets the price of those products.
-    front.add(Method::Post, QStringLiteral("/test/reprice"), Kind::TestHook, lane,
+    front.add(Method::Post, apiPath(QStringLiteral("/test/reprice")), Kind::TestHook, lane,
               [&office](const ApiRequest& request) {
                   return withBody(request, [&](FieldReader& fields) {
                       const QJsonArray uuids = fields.array(QStringLiteral("uuids"));
@@ -79,8 +79,8 @@ void addTestHookRoutes(HttpFront& front, BackOffice& office) {
                           office.catalogue.setPrice(uuid.toString(), price);
                   });
               });
-    front.add(Method::Post, QStringLiteral("/test/expire-access-tokens"), Kind::TestHook, lane,
-              [&office](const ApiRequest& request) {
+    front.add(Method::Post, apiPath(QStringLiteral("/test/expire-access-tokens")), Kind::TestHook,
+              lane, [&office](const ApiRequest& request) {
                   return withBody(request,
                                   [&](FieldReader&) { office.sessions.expireAccessTokens(); });
               });
