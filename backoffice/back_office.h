@@ -2,7 +2,9 @@
 
 // Everything one back office holds, wired together over its database.
 
+#include "backoffice/audit_log.h"
 #include "backoffice/auth/accounts.h"
+#include "backoffice/auth/admin_sessions.h"
 #include "backoffice/auth/sessions.h"
 #include "backoffice/auth/sign_in_throttle.h"
 #include "backoffice/catalogue/change_feed.h"
@@ -15,6 +17,7 @@
 #include "backoffice/server_log.h"
 #include "backoffice/server_options.h"
 #include "backoffice/stores/branches.h"
+#include "backoffice/stores/staff.h"
 
 namespace kavenori::backoffice {
 
@@ -33,6 +36,9 @@ struct BackOffice {
     SignInThrottle throttle{database,
                             {options.accountFailuresAllowed, options.addressFailuresAllowed,
                              options.signInLockSeconds}};
+    AdminSessions adminSessions{database, {options.adminIdleSeconds, options.adminLifetimeSeconds}};
+    Staff staff{database, accounts, sessions, adminSessions};
+    AuditLog audit{database};
     Branches branches{database};
     OfficeCatalogue catalogue{database, feed};
     OfficeProductRecords records{database};

@@ -1,5 +1,7 @@
 #include "backoffice/back_office_server.h"
 
+#include "backoffice/admin/admin_routes.h"
+
 #include "backoffice/back_office.h"
 #include "backoffice/demo/demo_seed.h"
 #include "backoffice/http/http_front.h"
@@ -36,6 +38,8 @@ bool BackOfficeServer::start(const ServerOptions& options, QString* error) {
             options.maxBodyBytes, {}, options.requestTimeoutMs, options.idleTimeoutMs});
     addAuthRoutes(*front, *office);
     addPosRoutes(*front, *office);
+    admin::addAdminRoutes(*front, *office);
+    front->allowLargerBody(QStringLiteral("/admin/catalogue/import"), options.maxImportBytes);
     if (options.extraRoutes)
         options.extraRoutes(*front, *office);
     if (!front->listen(options.address, options.port,

@@ -30,4 +30,10 @@ inline QString timestampNow() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
 
+// The server's local time in the registers' form (2024-05-01T09:05:03.007), for what is
+// listed beside their operations.
+inline QString localTimestampNow() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
 } // namespace kavenori::backoffice

@@ -31,12 +31,17 @@ struct ServerOptions {
     int passwordIterations = 120000;
 
     // The work one request may ask for.
-    qint64 maxBodyBytes = 8 * 1024 * 1024; // larger request bodies are answered 413
-    int maxOperationsPerRequest = 1000;    // more operations in one upload are answered 413
+    qint64 maxBodyBytes = 8 * 1024 * 1024;    // larger request bodies are answered 413
+    int maxOperationsPerRequest = 1000;       // more operations in one upload are answered 413
+    qint64 maxImportBytes = 48 * 1024 * 1024; // a catalogue file sent to the admin
     // A client has this long from the first byte of a request to its last (else 408), and
     // an idle connection is closed after idleTimeoutMs.
     int requestTimeoutMs = 60 * 1000;
     int idleTimeoutMs = 120 * 1000;
+
+    // The admin's sessions end after this long without a request, and this long in all.
+    int adminIdleSeconds = 30 * 60;
+    int adminLifetimeSeconds = 12 * 3600;
 
     // Refused sign-ins: an account may fail this many times in a row, a client address
     // this many times, before each further failure makes it wait (1 s, then twice as long

@@ -33,7 +33,8 @@ QString Accounts::normalizedEmail(const QString& email) {
     return email.trimmed().toLower();
 }
 
-QString Accounts::createUser(const QString& email, const QString& password, const QString& name) {
+QString Accounts::createUser(const QString& email, const QString& password,
+                             const QString& name) const {
     Database::Transaction transaction(_database);
     if (userWithEmail(email))
         return {};
@@ -47,7 +48,7 @@ QString Accounts::createUser(const QString& email, const QString& password, cons
     return uuid;
 }
 
-QString Accounts::createStore(const QString& name) {
+QString Accounts::createStore(const QString& name) const {
     Database::Transaction transaction(_database);
     const QString uuid = newUuid();
     _database.insert(QStringLiteral("INSERT INTO stores (uuid, name) VALUES (?, ?)"), {uuid, name});
@@ -56,7 +57,7 @@ QString Accounts::createStore(const QString& name) {
 }
 
 bool Accounts::addMembership(const QString& userUuid, const QString& storeUuid,
-                             const QString& role) {
+                             const QString& role) const {
     Database::Transaction transaction(_database);
     const bool added =
         _database.change(
@@ -67,6 +68,22 @@ bool Accounts::addMembership(const QString& userUuid, const QString& storeUuid,
             {role.isEmpty() ? QVariant() : QVariant(role), userUuid, storeUuid}) > 0;
     transaction.commit();
     return added;
+}
+
+void Accounts::removeMembership(qint64 userId, qint64 storeId) const {
+    Database::Transaction transaction(_database);
+    _database.change(QStringLiteral("DELETE FROM memberships WHERE user_id = ? AND store_id = ?"),
+                     {userId, storeId});
+    transaction.commit();
+}
+
+void Accounts::setPassword(qint64 userId, const QString& password) const {
+    const PasswordHash stored = hashPassword(password, _passwordIterations);
+    Database::Transaction transaction(_database);
+    _database.change(QStringLiteral("UPDATE users SET password_hash = ?, password_salt = ?,"
+                                    " password_iterations = ? WHERE id = ?"),
+                     {stored.hash, stored.salt, stored.iterations, userId});
+    transaction.commit();
 }
 
 std::optional<qint64> Accounts::signIn(const QString& email, const QString& password) const {

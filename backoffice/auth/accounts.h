@@ -28,10 +28,13 @@ public:
     Accounts(const Database& database, int passwordIterations);
 
     // The new user's uuid; empty when the e-mail already has an account.
-    QString createUser(const QString& email, const QString& password, const QString& name);
-    QString createStore(const QString& name);
+    QString createUser(const QString& email, const QString& password, const QString& name) const;
+    QString createStore(const QString& name) const;
     // An empty role is none. False when the user or the store does not exist.
-    bool addMembership(const QString& userUuid, const QString& storeUuid, const QString& role);
+    bool addMembership(const QString& userUuid, const QString& storeUuid,
+                       const QString& role) const;
+    void removeMembership(qint64 userId, qint64 storeId) const;
+    void setPassword(qint64 userId, const QString& password) const;
 
     // The user whose e-mail (trimmed, any case) and password match. Takes as long for an
     // unknown e-mail as for a known one.

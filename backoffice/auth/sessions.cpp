@@ -1,26 +1,14 @@
 #include "backoffice/auth/sessions.h"
 
-#include "backoffice/auth/random_bytes.h"
+#include "backoffice/auth/tokens.h"
 #include "backoffice/database/database.h"
 #include "backoffice/identifiers.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 
 namespace kavenori::backoffice {
 
 namespace {
-
-constexpr int tokenBytes = 32;
-
-QByteArray newToken() {
-    return randomBytes(tokenBytes)
-        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-}
-
-QByteArray digestOf(const QByteArray& token) {
-    return QCryptographicHash::hash(token, QCryptographicHash::Sha256);
-}
 
 qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
@@ -131,6 +119,15 @@ TokenPair Sessions::grant(qint64 sessionId, const QByteArray& predecessor) {
         _database.change(QStringLiteral("UPDATE refresh_tokens SET successor = ? WHERE digest = ?"),
                          {refreshDigest, predecessor});
     return pair;
+}
+
+void Sessions::endAllOf(qint64 userId) {
+    Database::Transaction transaction(_database);
+    _database.change(QStringLiteral("DELETE FROM access_tokens WHERE session_id IN"
+                                    " (SELECT id FROM sessions WHERE user_id = ?)"),
+                     {userId});
+    _database.change(QStringLiteral("UPDATE sessions SET revoked = 1 WHERE user_id = ?"), {userId});
+    transaction.commit();
 }
 
 void Sessions::end(qint64 sessionId) {

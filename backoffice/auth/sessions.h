@@ -40,6 +40,8 @@ public:
     Refreshed refresh(const QByteArray& refreshToken);
     // Ends the session of a refresh token of it; an unknown token is ignored.
     void close(const QByteArray& refreshToken);
+    // Ends every session of the user: their registers must sign in again.
+    void endAllOf(qint64 userId);
     // The user of a current access token.
     std::optional<qint64> userOf(const QByteArray& accessToken) const;
     void expireAccessTokens();

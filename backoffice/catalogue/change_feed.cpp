@@ -28,6 +28,22 @@ void ChangeFeed::productChanged(qint64 storeId, qint64 productId,
                      {storeId, *seq, productId, branchId ? QVariant(*branchId) : QVariant()});
 }
 
+void ChangeFeed::productsChanged(qint64 storeId, const QList<qint64>& productIds) const {
+    if (productIds.isEmpty())
+        return;
+    const std::optional<qint64> last = _database.integer(
+        QStringLiteral("UPDATE stores SET last_change = last_change + ? WHERE id = ?"
+                       " RETURNING last_change"),
+        {productIds.size(), storeId});
+    if (!last)
+        throw DatabaseError("A change of a store that does not exist");
+    qint64 seq = *last - productIds.size();
+    for (const qint64 productId : productIds)
+        _database.change(QStringLiteral("INSERT INTO product_changes (store_id, seq, product_id,"
+                                        " branch_id) VALUES (?, ?, ?, NULL)"),
+                         {storeId, ++seq, productId});
+}
+
 qint64 ChangeFeed::position(qint64 storeId) const {
     return _database
         .integer(QStringLiteral("SELECT last_change FROM stores WHERE id = ?"), {storeId})

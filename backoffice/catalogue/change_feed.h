@@ -8,6 +8,7 @@
 // of deadlocking, and the store's changes are numbered in the order they commit, so a
 // register never skips one committed late under a smaller number.
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -27,6 +28,8 @@ public:
     // called lockStore().
     void productChanged(qint64 storeId, qint64 productId,
                         std::optional<qint64> branchId = std::nullopt) const;
+    // Changes every branch sees, of several products at once (numbered in this order).
+    void productsChanged(qint64 storeId, const QList<qint64>& productIds) const;
     // The number of the store's last committed change.
     qint64 position(qint64 storeId) const;
 

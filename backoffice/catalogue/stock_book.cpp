@@ -34,6 +34,11 @@ std::optional<qint64> StockBook::add(qint64 storeId, qint64 branchId, qint64 pro
 
 void StockBook::set(qint64 storeId, qint64 branchId, qint64 productId, qint64 variantId,
                     qint64 quantity) const {
+    write(branchId, productId, variantId, quantity);
+    _feed.productChanged(storeId, productId, branchId);
+}
+
+void StockBook::write(qint64 branchId, qint64 productId, qint64 variantId, qint64 quantity) const {
     if (!withinAmounts(quantity))
         throw DatabaseError("A stock quantity past the bounds");
     _database.change(
@@ -41,7 +46,6 @@ void StockBook::set(qint64 storeId, qint64 branchId, qint64 productId, qint64 va
                        " VALUES (?, ?, ?, ?) ON CONFLICT (branch_id, product_id,"
                        " variant_id) DO UPDATE SET quantity = excluded.quantity"),
         {branchId, productId, variantId, quantity});
-    _feed.productChanged(storeId, productId, branchId);
 }
 
 qint64 StockBook::quantity(qint64 branchId, qint64 productId,

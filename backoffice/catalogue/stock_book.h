@@ -28,6 +28,9 @@ public:
     // A quantity within the bounds.
     void set(qint64 storeId, qint64 branchId, qint64 productId, qint64 variantId,
              qint64 quantity) const;
+    // The same without a change of its own, for a writer that announces the product's
+    // change to every branch anyway (the catalogue import).
+    void write(qint64 branchId, qint64 productId, qint64 variantId, qint64 quantity) const;
     // Of one variant, or without one the product's whole stock at the branch (held at the
     // bounds should its variants add up past them).
     qint64 quantity(qint64 branchId, qint64 productId,

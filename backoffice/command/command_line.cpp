@@ -1,6 +1,8 @@
 #include "backoffice/command/command_line.h"
 
 #include "backoffice/back_office_server.h"
+#include "backoffice/command/admin_commands.h"
+#include "backoffice/command/console.h"
 #include "backoffice/command/shutdown_signals.h"
 
 #include <QCommandLineParser>
@@ -22,15 +24,6 @@ struct Launch {
     QString demoEmail, demoPassword;
     int products = 0;
 };
-
-void say(const QString& line) {
-    std::fputs(qPrintable(line + u'\n'), stdout);
-    std::fflush(stdout);
-}
-
-void complain(const QString& line) {
-    std::fputs(qPrintable(line + u'\n'), stderr);
-}
 
 std::optional<int> number(const QCommandLineParser& parser, const QString& name, int minimum,
                           int maximum) {
@@ -156,6 +149,8 @@ void seed(BackOfficeServer& server, const Launch& launch) {
 int runBackOffice(int argc, char* argv[], const ExtraRoutes& extraRoutes) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kavenori-backoffice"));
+    if (const std::optional<int> status = runAdminCommand(app.arguments()))
+        return *status;
     std::optional<Launch> launch = parse(app);
     if (!launch)
         return 2;

@@ -131,7 +131,7 @@ Database::~Database() {
         threadConnections().localData()->erase(_id);
 }
 
-bool Database::open(const QString& location, QString* error) {
+bool Database::open(const QString& location, QString* error, std::optional<int> upToLayout) {
     const std::optional<DatabaseLocation> parsed = DatabaseLocation::parse(location, error);
     if (!parsed)
         return false;
@@ -155,7 +155,7 @@ bool Database::open(const QString& location, QString* error) {
             // journal_mode answers with a row, so it is read rather than run blind. The
             // mode is kept in the file: later connections find it set.
             execute(QStringLiteral("PRAGMA journal_mode = WAL"));
-        createSchema(*this);
+        createSchema(*this, upToLayout);
     } catch (const DatabaseError& failure) {
         *error = QString::fromStdString(failure.what());
         _opened = false;

@@ -42,8 +42,9 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens the database (see DatabaseLocation), creating a SQLite file for its owner
-    // only, and creates or checks the tables.
-    bool open(const QString& location, QString* error);
+    // only, and creates or upgrades the tables (up to `upToLayout`, for tests).
+    bool open(const QString& location, QString* error,
+              std::optional<int> upToLayout = std::nullopt);
     Engine engine() const { return _location.engine; }
 
     // The rows of a statement; the statement is reset when they go.

@@ -1,6 +1,6 @@
 #include "backoffice/database/schema.h"
 
-#include "backoffice/catalogue/search_text.h"
+#include "backoffice/catalogue/product_keys.h"
 #include "backoffice/database/database.h"
 
 #include <array>
@@ -141,19 +141,24 @@ struct Upgrade {
 const std::vector<Upgrade>& upgrades() {
     static const std::vector<Upgrade> list{
         // 3: the web admin. Products get their folded search text (titles, codes and their
-        // variants' codes) and look-ups by code; members sign in to the admin with sessions
+        // variants' codes), and products and variants their codes folded for look-ups; members sign
+        // in to the admin with sessions
         // of their own; every change made there is audited; an import waits for its
         // confirmation in pending_imports; stock set from the admin, and operations refused
         // to registers, are kept; each register's last upload is noted.
         {{u"ALTER TABLE products ADD COLUMN search_text TEXT NOT NULL DEFAULT ''",
-          u"CREATE INDEX products_by_sku ON products (store_id, sku)",
-          u"CREATE INDEX products_by_barcode ON products (store_id, barcode)",
-          u"CREATE INDEX variants_by_sku ON variants (sku)",
-          u"CREATE INDEX variants_by_barcode ON variants (barcode)",
+          u"ALTER TABLE products ADD COLUMN sku_key TEXT NOT NULL DEFAULT ''",
+          u"ALTER TABLE products ADD COLUMN barcode_key TEXT NOT NULL DEFAULT ''",
+          u"ALTER TABLE variants ADD COLUMN sku_key TEXT NOT NULL DEFAULT ''",
+          u"ALTER TABLE variants ADD COLUMN barcode_key TEXT NOT NULL DEFAULT ''",
+          u"CREATE INDEX products_by_sku ON products (store_id, sku_key)",
+          u"CREATE INDEX products_by_barcode ON products (store_id, barcode_key)",
+          u"CREATE INDEX variants_by_sku ON variants (sku_key)",
+          u"CREATE INDEX variants_by_barcode ON variants (barcode_key)",
           u"CREATE TABLE admin_sessions ("
           " digest {blob} PRIMARY KEY, user_id {int} NOT NULL REFERENCES users(id),"
-          " csrf_token TEXT NOT NULL, created_at {int} NOT NULL,"
-          " last_seen_at {int} NOT NULL){strict}",
+          " store_id {int} REFERENCES stores(id), csrf_token TEXT NOT NULL,"
+          " created_at {int} NOT NULL, last_seen_at {int} NOT NULL){strict}",
           u"CREATE INDEX admin_sessions_by_user ON admin_sessions (user_id)",
           u"CREATE TABLE audit_log ("
           " id {id}, store_id {int} REFERENCES stores(id), user_id {int} REFERENCES users(id),"
@@ -185,7 +190,7 @@ const std::vector<Upgrade>& upgrades() {
           u"CREATE INDEX cash_sessions_by_register ON cash_sessions (register_id, opened_at)",
           u"CREATE INDEX stock_adjustments_by_branch ON stock_adjustments (branch_id, "
           u"occurred_at)"},
-         &fillSearchTexts},
+         &fillProductKeys},
     };
     return list;
 }
@@ -218,7 +223,7 @@ bool tableExists(const Database& database, const QString& table) {
 
 } // namespace
 
-void createSchema(const Database& database) {
+void createSchema(const Database& database, std::optional<int> upToLayout) {
     Database::Transaction transaction(database);
     // Back offices starting together on one PostgreSQL database create the tables once.
     if (database.engine() == Engine::Postgres)
@@ -244,7 +249,7 @@ void createSchema(const Database& database) {
         database.change(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"),
                         {firstLayout});
     }
-    for (; layout < currentLayout(); ++layout) {
+    for (; layout < upToLayout.value_or(currentLayout()); ++layout) {
         const Upgrade& upgrade = upgrades()[size_t(layout - firstLayout)];
         for (const char16_t* statement : upgrade.statements)
             database.execute(forEngine(statement, database.engine()));

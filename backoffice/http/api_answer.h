@@ -23,6 +23,7 @@ class BodyPipe;
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
 struct ApiRequest {
+    QString path;
     QUrlQuery query;
     QByteArray body;
     HeaderList headers; // as received

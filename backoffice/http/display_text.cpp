@@ -28,9 +28,9 @@ bool isVisible(char32_t c) {
 
 } // namespace
 
-std::optional<QString> displayTextProblem(const QString& text, qsizetype maxLength) {
+std::optional<DisplayTextFault> displayTextFault(const QString& text, qsizetype maxLength) {
     if (text.size() > maxLength)
-        return QStringLiteral("%1 caractères au plus.").arg(maxLength);
+        return DisplayTextFault::TooLong;
     bool visible = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t c = text[i].unicode();
@@ -42,12 +42,27 @@ std::optional<QString> displayTextProblem(const QString& text, qsizetype maxLeng
         if (category == QChar::Other_Control || category == QChar::Other_Surrogate ||
             category == QChar::Separator_Line || category == QChar::Separator_Paragraph ||
             reordersText(c))
-            return QStringLiteral("caractères de contrôle refusés.");
+            return DisplayTextFault::ControlCharacters;
         visible = visible || isVisible(c);
     }
     if (!visible)
-        return QStringLiteral("au moins un caractère visible est requis.");
+        return DisplayTextFault::NothingVisible;
     return std::nullopt;
+}
+
+std::optional<QString> displayTextProblem(const QString& text, qsizetype maxLength) {
+    const std::optional<DisplayTextFault> fault = displayTextFault(text, maxLength);
+    if (!fault)
+        return std::nullopt;
+    switch (*fault) {
+    case DisplayTextFault::TooLong:
+        return QStringLiteral("%1 caractères au plus.").arg(maxLength);
+    case DisplayTextFault::ControlCharacters:
+        return QStringLiteral("caractères de contrôle refusés.");
+    case DisplayTextFault::NothingVisible:
+        break;
+    }
+    return QStringLiteral("au moins un caractère visible est requis.");
 }
 
 } // namespace kavenori::backoffice

@@ -10,8 +10,11 @@
 
 namespace kavenori::backoffice {
 
-// What is wrong with the trimmed text, as the end of a message about a field; none
-// when it may be stored.
+enum class DisplayTextFault { TooLong, ControlCharacters, NothingVisible };
+
+// What is wrong with the trimmed text; none when it may be stored.
+std::optional<DisplayTextFault> displayTextFault(const QString& text, qsizetype maxLength);
+// The same as the end of a message about a field, in French.
 std::optional<QString> displayTextProblem(const QString& text, qsizetype maxLength);
 
 } // namespace kavenori::backoffice

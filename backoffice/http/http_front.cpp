@@ -225,7 +225,7 @@ void HttpFront::serve(const QString& path, const QHttpServerRequest& request,
         return send(pending,
                     refusal(405, QStringLiteral("Méthode non prise en charge pour cette adresse.")),
                     hooked ? _hooks.delayMs() : 0, exchange);
-    const ApiRequest apiRequest{request.query(), request.body(), request.headers(),
+    const ApiRequest apiRequest{exchange.path, request.query(), request.body(), request.headers(),
                                 exchange.client};
     if (routes.kind == Kind::TestHook)
         return send(pending, encoded(std::get<ApiAnswer>(route->handler(apiRequest))), 0, exchange);

@@ -48,6 +48,67 @@ QString Branches::createCashier(qint64 branchId, const QString& name) {
     return uuid;
 }
 
+bool Branches::rename(qint64 storeId, qint64 branchId, const QString& name) const {
+    Database::Transaction transaction(_database);
+    const bool renamed =
+        _database.change(
+            QStringLiteral("UPDATE branches SET name = ? WHERE id = ? AND store_id = ?"),
+            {name, branchId, storeId}) > 0;
+    transaction.commit();
+    return renamed;
+}
+
+bool Branches::renameRegister(qint64 storeId, qint64 registerId, const QString& name) const {
+    Database::Transaction transaction(_database);
+    const bool renamed =
+        _database.change(QStringLiteral("UPDATE registers SET name = ? WHERE id = ? AND branch_id"
+                                        " IN (SELECT id FROM branches WHERE store_id = ?)"),
+                         {name, registerId, storeId}) > 0;
+    transaction.commit();
+    return renamed;
+}
+
+QList<BranchSummary> Branches::summaries(qint64 storeId) const {
+    QList<BranchSummary> branches;
+    Database::Rows branch = _database.run(
+        QStringLiteral("SELECT id, uuid, name, code, address, is_web_fulfillment FROM branches"
+                       " WHERE store_id = ? ORDER BY id"),
+        {storeId});
+    while (branch.next())
+        branches.append({branch.value(0).toLongLong(),
+                         branch.value(1).toString(),
+                         branch.value(2).toString(),
+                         branch.value(3).toString(),
+                         branch.value(4).toString(),
+                         branch.value(5).toInt() != 0,
+                         {}});
+    Database::Rows register_ = _database.run(
+        QStringLiteral("SELECT r.branch_id, r.id, r.uuid, r.name, r.last_upload_at,"
+                       " (SELECT COUNT(*) FROM rejected_operations o WHERE o.register_id = r.id)"
+                       " FROM registers r JOIN branches b ON b.id = r.branch_id"
+                       " WHERE b.store_id = ? ORDER BY r.id"),
+        {storeId});
+    while (register_.next()) {
+        const qint64 branchId = register_.value(0).toLongLong();
+        for (BranchSummary& summary : branches)
+            if (summary.id == branchId)
+                summary.registers.append(
+                    {register_.value(1).toLongLong(), register_.value(2).toString(),
+                     register_.value(3).toString(), register_.value(4).toString(),
+                     register_.value(5).toInt()});
+    }
+    return branches;
+}
+
+std::optional<qint64> Branches::registerInStore(qint64 storeId, const QString& registerUuid) const {
+    if (!isUuidText(registerUuid))
+        return std::nullopt;
+    return _database.integer(QStringLiteral("SELECT r.id FROM registers r JOIN branches b ON"
+                                            " b.id = r.branch_id WHERE r.uuid = ? AND"
+                                            " b.store_id = ?"),
+                             {registerUuid.toLower(), storeId});
+}
+
 QJsonObject Branches::record(qint64 branchId) const {
     Database::Rows row = _database.run(
         QStringLiteral("SELECT b.uuid, b.name, b.code, b.address, b.is_web_fulfillment, s.uuid"

@@ -4,6 +4,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -25,6 +26,21 @@ struct BranchDraft {
     QString registerName = QStringLiteral("Caisse 1");
 };
 
+// A branch as the admin lists it, with its register(s).
+struct RegisterSummary {
+    qint64 id = 0;
+    QString uuid, name;
+    QString lastUploadAt; // empty: never uploaded
+    int rejectedOperations = 0;
+};
+
+struct BranchSummary {
+    qint64 id = 0;
+    QString uuid, name, code, address;
+    bool webFulfillment = false;
+    QList<RegisterSummary> registers;
+};
+
 class Branches {
 public:
     explicit Branches(const Database& database);
@@ -33,6 +49,12 @@ public:
     // is already used in the store.
     QString create(qint64 storeId, const BranchDraft& draft);
     QString createCashier(qint64 branchId, const QString& name);
+    // False when there is no such branch (or register) in the store.
+    bool rename(qint64 storeId, qint64 branchId, const QString& name) const;
+    bool renameRegister(qint64 storeId, qint64 registerId, const QString& name) const;
+
+    QList<BranchSummary> summaries(qint64 storeId) const;
+    std::optional<qint64> registerInStore(qint64 storeId, const QString& registerUuid) const;
 
     // {uuid, name, code, address (text or null), isWebFulfillment, storeUuid}
     QJsonObject record(qint64 branchId) const;

@@ -1,4 +1,4 @@
-#include "backoffice/catalogue/search_text.h"
+#include "backoffice/catalogue/product_keys.h"
 
 #include "backoffice/database/database.h"
 
@@ -11,13 +11,20 @@ namespace {
 // Each product's texts: titles and codes, then its variants' codes.
 using ProductTexts = QHash<qint64, QStringList>;
 
-void addVariantCodes(const Database& database, const QString& where, const QVariantList& values,
-                     ProductTexts* texts) {
+void refreshVariantKeys(const Database& database, const QString& where, const QVariantList& values,
+                        ProductTexts* texts) {
     Database::Rows rows = database.run(
-        QStringLiteral("SELECT product_id, sku, barcode FROM variants %1").arg(where), values);
-    while (rows.next())
-        (*texts)[rows.value(0).toLongLong()] << rows.value(1).toString()
-                                             << rows.value(2).toString();
+        QStringLiteral("SELECT id, product_id, sku, barcode FROM variants %1").arg(where), values);
+    QList<QVariantList> keys;
+    while (rows.next()) {
+        const QString sku = rows.value(2).toString();
+        const QString barcode = rows.value(3).toString();
+        (*texts)[rows.value(1).toLongLong()] << sku << barcode;
+        keys.append({codeKey(sku), codeKey(barcode), rows.value(0)});
+    }
+    for (const QVariantList& key : std::as_const(keys))
+        database.change(
+            QStringLiteral("UPDATE variants SET sku_key = ?, barcode_key = ? WHERE id = ?"), key);
 }
 
 ProductTexts productTexts(const Database& database, const QString& where,
@@ -34,10 +41,13 @@ ProductTexts productTexts(const Database& database, const QString& where,
     return texts;
 }
 
+// Texts: titles (0-2), sku (3), barcode (4), then variants' codes.
 void write(const Database& database, const ProductTexts& texts) {
     for (auto product = texts.begin(); product != texts.end(); ++product)
-        database.change(QStringLiteral("UPDATE products SET search_text = ? WHERE id = ?"),
-                        {searchTextOf(product.value()), product.key()});
+        database.change(QStringLiteral("UPDATE products SET search_text = ?, sku_key = ?,"
+                                       " barcode_key = ? WHERE id = ?"),
+                        {searchTextOf(product.value()), codeKey(product.value().value(3)),
+                         codeKey(product.value().value(4)), product.key()});
 }
 
 } // namespace
@@ -63,7 +73,7 @@ QString foldedForSearch(const QString& text) {
 }
 
 QString searchTextOf(const QStringList& texts) {
-    QString joined = QStringLiteral(""); // never null: the column takes no null
+    QString joined = QStringLiteral("");
     for (const QString& text : texts) {
         const QString one = foldedForSearch(text);
         if (one.isEmpty())
@@ -75,16 +85,21 @@ QString searchTextOf(const QStringList& texts) {
     return joined;
 }
 
-void refreshSearchText(const Database& database, qint64 productId) {
+QString codeKey(const QString& code) {
+    const QString key = code.trimmed().toCaseFolded();
+    return key.isNull() ? QStringLiteral("") : key;
+}
+
+void refreshProductKeys(const Database& database, qint64 productId) {
     ProductTexts texts = productTexts(database, QStringLiteral("WHERE id = ?"), {productId});
-    addVariantCodes(database, QStringLiteral("WHERE product_id = ? ORDER BY id"), {productId},
-                    &texts);
+    refreshVariantKeys(database, QStringLiteral("WHERE product_id = ? ORDER BY id"), {productId},
+                       &texts);
     write(database, texts);
 }
 
-void fillSearchTexts(const Database& database) {
+void fillProductKeys(const Database& database) {
     ProductTexts texts = productTexts(database, {}, {});
-    addVariantCodes(database, QStringLiteral("ORDER BY id"), {}, &texts);
+    refreshVariantKeys(database, QStringLiteral("ORDER BY id"), {}, &texts);
     write(database, texts);
 }
 
