@@ -58,7 +58,10 @@ QString money(Language language, qint64 amount) {
             grouped += separator;
         grouped += digits.at(i);
     }
-    return (amount < 0 ? minus : QString()) + grouped + QStringLiteral(" DA");
+    const QString amountText = (amount < 0 ? minus : QString()) + grouped + QStringLiteral(" DA");
+    // Within a right-to-left page the amount keeps its order ("1,234 DA", never "DA 1,234"):
+    // it is isolated as left-to-right text.
+    return language == Language::Arabic ? u'\u2066' + amountText + u'\u2069' : amountText;
 }
 
 QString localTime(const QString& timestamp) {

@@ -26,7 +26,7 @@ QString tr(Language language, const Text& text);
 QString titleIn(Language language, const QString& fr, const QString& ar, const QString& en);
 
 // Whole dinars as the registers show them: "1 234 DA" (narrow no-break spaces) in French,
-// "1,234 DA" in Arabic and English.
+// "1,234 DA" in Arabic (kept left to right within the page) and English.
 QString money(Language language, qint64 amount);
 // A register's local time (2024-05-01T09:05:03.007) as dd/MM/yyyy HH:mm.
 QString localTime(const QString& timestamp);

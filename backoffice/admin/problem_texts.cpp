@@ -6,7 +6,8 @@ namespace kavenori::backoffice::admin {
 
 QString problemText(Language language, const FieldProblem& problem) {
     const auto say = [&](const Text& text) {
-        return tr(language, text).arg(problem.detail);
+        const QString said = tr(language, text);
+        return said.contains(u"%1") ? said.arg(problem.detail) : said;
     };
     const bool inFile = problem.line > 0;
     switch (problem.problem) {

@@ -9,22 +9,19 @@ namespace kavenori::backoffice {
 
 namespace {
 
-// A session's last request is written again only when older than this: a page view
-// costs no write.
+// A session's last request is written again only when older than this (or half the idle
+// time, when shorter): most page views cost no write.
 constexpr qint64 touchAfterMs = 60 * 1000;
-
-qint64 nowMs() {
-    return QDateTime::currentMSecsSinceEpoch();
-}
 
 } // namespace
 
-AdminSessions::AdminSessions(const Database& database, const AdminSessionRules& rules)
-    : _database(database), _rules(rules) {}
+AdminSessions::AdminSessions(const Database& database, const AdminSessionRules& rules, Clock clock)
+    : _database(database), _rules(rules),
+      _now(clock ? std::move(clock) : Clock(&QDateTime::currentMSecsSinceEpoch)) {}
 
-QByteArray AdminSessions::open(qint64 userId, std::optional<qint64> storeId) {
+QByteArray AdminSessions::open(qint64 userId, std::optional<qint64> storeId) const {
     const QByteArray token = newToken();
-    const qint64 now = nowMs();
+    const qint64 now = _now();
     Database::Transaction transaction(_database);
     // Signing in carries the clean-up of sessions nobody can use any more.
     _database.change(
@@ -42,7 +39,7 @@ QByteArray AdminSessions::open(qint64 userId, std::optional<qint64> storeId) {
 std::optional<AdminSession> AdminSessions::find(const QByteArray& token) const {
     if (token.isEmpty())
         return std::nullopt;
-    const qint64 now = nowMs();
+    const qint64 now = _now();
     Database::Rows row = _database.run(
         QStringLiteral("SELECT user_id, store_id, csrf_token, last_seen_at FROM admin_sessions"
                        " WHERE digest = ? AND last_seen_at >= ? AND created_at >= ?"),
@@ -54,7 +51,7 @@ std::optional<AdminSession> AdminSessions::find(const QByteArray& token) const {
                          row.isNull(1) ? std::nullopt : std::optional(row.value(1).toLongLong()),
                          row.value(2).toString()};
     const qint64 lastSeen = row.value(3).toLongLong();
-    if (now - lastSeen > touchAfterMs) {
+    if (now - lastSeen > std::min<qint64>(touchAfterMs, qint64(_rules.idleSeconds) * 500)) {
         Database::Transaction transaction(_database);
         _database.change(
             QStringLiteral("UPDATE admin_sessions SET last_seen_at = ? WHERE digest = ?"),

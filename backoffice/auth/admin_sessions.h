@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kavenori::backoffice {
@@ -21,6 +22,9 @@ struct AdminSessionRules {
     int lifetimeSeconds = 12 * 3600;
 };
 
+// Milliseconds since the epoch; the system's clock unless a test gives its own.
+using Clock = std::function<qint64()>;
+
 struct AdminSession {
     qint64 userId = 0;
     std::optional<qint64> storeId;
@@ -29,10 +33,10 @@ struct AdminSession {
 
 class AdminSessions {
 public:
-    AdminSessions(const Database& database, const AdminSessionRules& rules);
+    AdminSessions(const Database& database, const AdminSessionRules& rules, Clock clock = {});
 
     // The new session's token, for the cookie.
-    QByteArray open(qint64 userId, std::optional<qint64> storeId);
+    QByteArray open(qint64 userId, std::optional<qint64> storeId) const;
     // The session of a token still in use; using it keeps it alive.
     std::optional<AdminSession> find(const QByteArray& token) const;
     void chooseStore(const QByteArray& token, qint64 storeId) const;
@@ -44,6 +48,7 @@ public:
 private:
     const Database& _database;
     AdminSessionRules _rules;
+    Clock _now;
 };
 
 } // namespace kavenori::backoffice

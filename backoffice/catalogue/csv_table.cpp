@@ -53,19 +53,23 @@ int lineAt(const QByteArray& bytes, qsizetype offset) {
     return int(bytes.left(offset).count('\n')) + 1;
 }
 
-// The separator of the header line: the one it uses more, outside quotes.
+// The separator of the header line (the first that is not blank): the one it uses more,
+// outside quotes.
 QChar separatorOf(const QString& text) {
     qsizetype commas = 0, semicolons = 0;
     bool quoted = false;
+    bool started = false; // blank lines before the header are passed over
     for (const QChar c : text) {
+        const bool lineEnd = c == u'\n' || c == u'\r';
         if (c == u'"')
             quoted = !quoted;
-        else if (!quoted && (c == u'\n' || c == u'\r'))
+        else if (!quoted && lineEnd && started)
             break;
         else if (!quoted && c == u',')
             ++commas;
         else if (!quoted && c == u';')
             ++semicolons;
+        started = started || !c.isSpace();
     }
     return semicolons > commas ? u';' : u',';
 }

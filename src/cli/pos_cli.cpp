@@ -184,6 +184,35 @@ QJsonObject countOf(const QString& name, qsizetype count, const QString& other,
     return {{name, count}, {other, value}};
 }
 
+// The products whose records differ from `before`'s (new ones included), as
+// {uuid, sku, titleFr, price}.
+QJsonArray changedProducts(const ProductRecords& before, const ProductRecords& after) {
+    QHash<QString, QByteArrayView> earlier;
+    for (qsizetype i = 0; i < before.size(); ++i)
+        earlier.insert(before.uuid(i), before.text(i));
+    QJsonArray changed;
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        const auto was = earlier.constFind(after.uuid(i));
+        if (was != earlier.constEnd() && *was == after.text(i))
+            continue;
+        const QJsonObject record = after.at(i);
+        changed.append(
+            QJsonObject{{QStringLiteral("uuid"), record.value(QStringLiteral("uuid"))},
+                        {QStringLiteral("sku"), record.value(QStringLiteral("sku"))},
+                        {QStringLiteral("titleFr"), record.value(QStringLiteral("titleFr"))},
+                        {QStringLiteral("price"), record.value(QStringLiteral("price"))}});
+    }
+    return changed;
+}
+
+QJsonObject pullSummary(const CachedBootstrap& before, const CachedBootstrap& after,
+                        const QJsonValue& cursor) {
+    QJsonObject summary = countOf(QStringLiteral("products"), after.products.size(),
+                                  QStringLiteral("cursor"), cursor);
+    summary.insert(QStringLiteral("changed"), changedProducts(before.products, after.products));
+    return summary;
+}
+
 void checkReceiptOptions(const CliOptions& options) {
     if (!receiptWidthsMm().contains(options.widthMm))
         throw CliError(QStringLiteral("--width must be 58 or 80"));
@@ -331,11 +360,11 @@ QCoro::Task<> PosCli::bootstrap(QString branchUuid) {
 }
 
 QCoro::Task<> PosCli::pull() {
+    const CachedBootstrap before = co_await _repo->cachedBootstrap();
     co_await _repo->pullChanges();
-    const CachedBootstrap cached = co_await _repo->cachedBootstrap();
+    const CachedBootstrap after = co_await _repo->cachedBootstrap();
     const QJsonValue cursor = co_await _stores.preferences->read(keys::cursor);
-    print(countOf(QStringLiteral("products"), cached.products.size(), QStringLiteral("cursor"),
-                  cursor));
+    print(pullSummary(before, after, cursor));
 }
 
 QCoro::Task<> PosCli::sync() {

@@ -139,6 +139,11 @@ Answer BackOfficeFixture::post(const QString& path, const QJsonObject& body, con
                 token.isEmpty() ? QByteArray() : "Bearer " + token.toUtf8());
 }
 
+QString BackOfficeFixture::origin() const {
+    QString base = server.baseUrl();
+    return base.left(base.size() - int(std::char_traits<char>::length("/api/v1")));
+}
+
 QString BackOfficeFixture::posPath(const QString& route, const QString& extraQuery) const {
     QString path = QStringLiteral("/pos/%1?storeUuid=%2").arg(route, store);
     if (!extraQuery.isEmpty())

@@ -85,6 +85,8 @@ public:
                 const QByteArray& authorization = {}, int timeoutMs = 0);
     Answer get(const QString& path, const QString& token);
     Answer post(const QString& path, const QJsonObject& body, const QString& token = {});
+    // "http://127.0.0.1:PORT" (or https), where the admin's /admin/ pages are.
+    QString origin() const;
     // `route` under /pos/ with storeUuid=store and the extra parameters.
     QString posPath(const QString& route, const QString& extraQuery = {}) const;
 
