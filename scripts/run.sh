@@ -33,6 +33,8 @@ for _ in $(seq 1 100); do
 done
 grep -v '^Demo account' "$demo/backoffice.log" || true
 echo "Demo account: $KAVENORI_DEMO_EMAIL / $KAVENORI_DEMO_PASSWORD"
+echo "The shop owner's admin, with the same account: https://localhost:${port:-8443}/admin/"
+echo "  (a browser trusts it once the demo's CA is imported: $demo/ca.pem)"
 
 # The register talks to the development address (.dev beside it) and trusts the
 # back office's own certificate authority; nothing else is trusted blindly.

@@ -12,3 +12,8 @@ for pdf in "$root"/docs/screenshots/receipt-*.pdf; do
     pdftoppm -png -r 200 -singlefile "$pdf" "${pdf%.pdf}"
     rm "$pdf"
 done
+# The shop owner's admin, drawn by its browser test (Debian's headless Chromium) as it goes.
+cmake --build "$root/build/$preset" --target kavenori-backoffice kavenori-pos-cli
+"$root/tests/support/with-keyring.sh" /usr/bin/python3 "$root/tests/admin/admin_in_a_browser.py" \
+    "$root/build/$preset/bin/kavenori-backoffice" "$root/build/$preset/bin/kavenori-pos-cli" \
+    "$root/docs/screenshots"

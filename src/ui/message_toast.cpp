@@ -10,6 +10,7 @@ namespace kavenori {
 
 MessageToast::MessageToast(MessageQueue& messages, QWidget* parent)
     : QLabel(parent), _messages(messages) {
+    setTextFormat(Qt::PlainText); // a message may quote a product's title
     setObjectName(QStringLiteral("messageToast"));
     setAlignment(Qt::AlignCenter);
     setFont(ui::font(14, QFont::DemiBold));

@@ -20,6 +20,8 @@ QFont font(int pixelSize, QFont::Weight weight) {
 QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QString& colour,
               QWidget* parent) {
     auto* result = new QLabel(text, parent);
+    // Texts come from the back office (product titles, branch names): never read as markup.
+    result->setTextFormat(Qt::PlainText);
     result->setFont(font(pixelSize, weight));
     if (!colour.isEmpty())
         result->setStyleSheet(QStringLiteral("color: %1;").arg(colour));

@@ -1,7 +1,5 @@
 #include "admin_client.h"
 
-#include "backoffice_fixture.h"
-
 #include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -36,7 +34,7 @@ QString Page::field(const QString& name) const {
     return value;
 }
 
-AdminClient::AdminClient(BackOfficeFixture& office, const QByteArray& language) : _office(office) {
+AdminClient::AdminClient(const QString& origin, const QByteArray& language) : _origin(origin) {
     _cookies.insert("kavenori_lang", language);
 }
 
@@ -85,7 +83,7 @@ Page AdminClient::postFile(const QString& path, const QList<QPair<QString, QStri
 
 Page AdminClient::send(const QByteArray& method, const QString& path, const QByteArray& body,
                        const QByteArray& contentType) {
-    QNetworkRequest request(QUrl(_office.origin() + path));
+    QNetworkRequest request(QUrl(_origin + path));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::ManualRedirectPolicy);
     if (!contentType.isEmpty())

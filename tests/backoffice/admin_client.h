@@ -14,8 +14,6 @@
 
 namespace kavenori::backoffice::testing {
 
-class BackOfficeFixture;
-
 struct Page {
     int status = 0;
     QByteArray body;
@@ -30,7 +28,8 @@ struct Page {
 
 class AdminClient {
 public:
-    explicit AdminClient(BackOfficeFixture& office, const QByteArray& language = "en");
+    // `origin` as in "http://127.0.0.1:PORT" (BackOfficeFixture::origin()).
+    explicit AdminClient(const QString& origin, const QByteArray& language = "en");
 
     // Signs in through the sign-in form; the answer to the form.
     Page signIn(const QString& email, const QString& password);
@@ -48,7 +47,7 @@ private:
     Page send(const QByteArray& method, const QString& path, const QByteArray& body,
               const QByteArray& contentType);
 
-    BackOfficeFixture& _office;
+    QString _origin;
     QNetworkAccessManager _network;
     QHash<QByteArray, QByteArray> _cookies;
     QString _csrf;

@@ -52,13 +52,13 @@ class TestBackofficeAdmin : public QObject {
         _office->server.addMembership(user, _office->store, role);
         if (email)
             *email = address;
-        auto client = std::make_unique<AdminClient>(*_office);
+        auto client = std::make_unique<AdminClient>(_office->origin());
         client->signIn(address, QStringLiteral("mot-de-passe"));
         return client;
     }
 
     std::unique_ptr<AdminClient> owner() {
-        auto client = std::make_unique<AdminClient>(*_office);
+        auto client = std::make_unique<AdminClient>(_office->origin());
         const Page signedIn = client->signIn(_office->email, _office->password);
         if (signedIn.status != 303)
             qWarning("the owner could not sign in: %d", signedIn.status);
@@ -73,7 +73,7 @@ private slots:
     }
 
     void signingInSetsAStrictSessionCookie() {
-        AdminClient client(*_office);
+        AdminClient client(_office->origin());
         QCOMPARE(client.get(QStringLiteral("/admin/catalogue")).status, 303);
         QCOMPARE(client.signIn(_office->email, QStringLiteral("wrong")).status, 401);
 
@@ -98,7 +98,7 @@ private slots:
     }
 
     void aSignInFormFromElsewhereIsRefused() {
-        AdminClient client(*_office);
+        AdminClient client(_office->origin());
         const Page answer = client.post(QStringLiteral("/admin/login"),
                                         {{QStringLiteral("form"), QStringLiteral("forged")},
                                          {QStringLiteral("email"), _office->email},
@@ -110,7 +110,7 @@ private slots:
     void theAdminAndTheRegistersShareTheSignInThrottle() {
         for (int attempt = 0; attempt < 6; ++attempt)
             _office->login(_office->email, QStringLiteral("wrong"));
-        AdminClient client(*_office);
+        AdminClient client(_office->origin());
         const Page refused = client.signIn(_office->email, _office->password);
         QCOMPARE(refused.status, 429);
         QVERIFY(!refused.header("Retry-After").isEmpty());
@@ -198,7 +198,7 @@ private slots:
         QString email;
         const std::unique_ptr<AdminClient> cashier =
             memberWithRole(QStringLiteral("cashier"), &email);
-        AdminClient client(*_office);
+        AdminClient client(_office->origin());
         const Page refused = client.signIn(email, QStringLiteral("mot-de-passe"));
         QCOMPARE(refused.status, 403);
         QVERIFY(refused.text().contains(QStringLiteral("no access to any store")));
