@@ -7,9 +7,22 @@
 # to another font. We strip the Latin code points out of the Arabic subset and
 # merge what is left into the Latin one: one Cairo file per weight.
 #
-# Needs: npm, woff2 (woff2_decompress), fonttools (pyftsubset, pyftmerge).
+# Cairo has no U+202F NARROW NO-BREAK SPACE, the group separator of French
+# amounts ("1 200 DA"): without it, Qt draws that character in a font of the
+# machine's, which a French receipt then embeds, and the same receipt differs from
+# one machine to another. The receipt's font lists, after Cairo, a font of our own
+# that holds that one character, "Kavenori Narrow Space": blank, a fifth of an em
+# wide (a thin space, as wide as the glyph Qt fell back to), with Quicksand's
+# ascent and descent, inside Cairo's, so that no line it is drawn in grows. Cairo
+# itself is left as shipped: given the glyph, the screen (Quicksand, then Cairo)
+# would draw French amounts in Cairo's much taller lines.
+#
+# Needs (Debian packages): npm, woff2 (woff2_decompress), fonttools (pyftsubset,
+# pyftmerge and the Python modules they run with).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# The Python that runs fonttools' commands, which has its modules.
+python=$(sed -n '1s/^#!//p' "$(command -v pyftsubset)")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -37,7 +50,7 @@ for weight in 400 700 800; do
     cp "$modules/@fontsource/cairo/files/cairo-latin-$weight-normal.woff2" latin.woff2
     woff2_decompress arabic.woff2
     woff2_decompress latin.woff2
-    python3 - <<'PY' > arabic-only.txt
+    "$python" - <<'PY' > arabic-only.txt
 from fontTools.ttLib import TTFont
 arabic = set(TTFont("arabic.ttf").getBestCmap())
 latin = set(TTFont("latin.ttf").getBestCmap())
@@ -48,4 +61,30 @@ PY
     pyftmerge latin.ttf arabic-only.ttf --output-file="$root/assets/fonts/Cairo-$weight.ttf"
 done
 cp "$modules/@fontsource/cairo/LICENSE" "$root/assets/fonts/OFL-Cairo.txt"
+
+"$python" - "$root/assets/fonts/KavenoriNarrowSpace.ttf" <<'PY'
+import sys
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+em, ascent, descent = 1000, 1000, -250
+glyphs = [".notdef", "uni202F"]
+builder = FontBuilder(em, isTTF=True)
+builder.setupGlyphOrder(glyphs)
+builder.setupCharacterMap({0x202F: "uni202F"})
+builder.setupGlyf({name: TTGlyphPen(None).glyph() for name in glyphs})
+builder.setupHorizontalMetrics({".notdef": (em // 2, 0), "uni202F": (em // 5, 0)})
+builder.setupHorizontalHeader(ascent=ascent, descent=descent)
+builder.setupNameTable({
+    "familyName": "Kavenori Narrow Space",
+    "styleName": "Regular",
+    "uniqueFontIdentifier": "KavenoriNarrowSpace-Regular",
+    "fullName": "Kavenori Narrow Space",
+    "psName": "KavenoriNarrowSpace-Regular",
+})
+builder.setupOS2(sTypoAscender=ascent, sTypoDescender=descent, sTypoLineGap=0,
+                 usWinAscent=ascent, usWinDescent=-descent, fsSelection=0x40 | 0x80,
+                 version=4, fsType=0)
+builder.setupPost()
+builder.save(sys.argv[1])
+PY
 echo "assets rebuilt"

@@ -22,9 +22,8 @@ ScannerInput::~ScannerInput() {
     qApp->removeEventFilter(this);
 }
 
-bool ScannerInput::onScreen(QObject* watched) const {
-    return _screen && watched->isWidgetType() &&
-           static_cast<QWidget*>(watched)->window() == _screen->window();
+bool ScannerInput::onScreen(QWidget* watched) const {
+    return _screen && watched->window() == _screen->window();
 }
 
 bool ScannerInput::holdable(const QKeyEvent& key) const {
@@ -35,11 +34,16 @@ bool ScannerInput::holdable(const QKeyEvent& key) const {
 }
 
 bool ScannerInput::eventFilter(QObject* watched, QEvent* event) {
-    // (A key its control ignores goes on to the parents and comes by again: it is
-    // never one that was held, since held keys are taken whole.)
-    if (_replaying || event->type() != QEvent::KeyPress)
+    // A key from the window system comes to the window (a QWindow, no widget)
+    // before the focused widget: it is judged once, at the widget. Judged at the
+    // window as well, each key would let the one held before it go on to its
+    // control, and no burst would ever gather.
+    // A key its control ignores goes on to the parents and comes by again: it is
+    // never one that was held, since held keys are taken whole.
+    if (_replaying || event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
-    if (!onScreen(watched) || !_active()) {
+    auto* widget = static_cast<QWidget*>(watched);
+    if (!onScreen(widget) || !_active()) {
         release();
         return false;
     }
@@ -50,7 +54,7 @@ bool ScannerInput::eventFilter(QObject* watched, QEvent* event) {
     if (holdable(*key)) {
         if (!inBurst)
             release();
-        _held.push_back({watched, std::unique_ptr<QKeyEvent>(key->clone())});
+        _held.push_back({widget, std::unique_ptr<QKeyEvent>(key->clone())});
         _lastAt = key->timestamp();
         _releaseTimer.start();
         return true;

@@ -45,7 +45,7 @@ private:
         std::unique_ptr<QKeyEvent> event;
     };
 
-    bool onScreen(QObject* watched) const;
+    bool onScreen(QWidget* watched) const;
     bool holdable(const QKeyEvent& key) const;
     // Sends the held keys on to where they were going, in order.
     void release();

@@ -1,3 +1,4 @@
+#include "earlier_store.h"
 #include "support/memory_stores.h"
 
 #include "core/operations.h"
@@ -13,33 +14,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sqlite3.h>
-
 using namespace kavenori;
 using namespace kavenori::testing;
 
 namespace {
 
-// A preferences file as the register wrote it while the outbox was one value:
-// one table of key, kind and value, the outbox a JSON array under its key.
+// The earlier layout with a cursor and the outbox as one value.
 void writeSingleValueStore(const QString& path, const QByteArray& outboxText) {
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
-    const char* schema = "PRAGMA journal_mode=WAL;"
-                         "CREATE TABLE preferences (key TEXT PRIMARY KEY NOT NULL,"
-                         " kind TEXT NOT NULL CHECK (kind IN ('text', 'boolean')),"
-                         " value NOT NULL);"
-                         "INSERT INTO preferences VALUES ('pos_cursor', 'text', '12');";
-    QCOMPARE(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_stmt* insert = nullptr;
-    QCOMPARE(sqlite3_prepare_v2(db, "INSERT INTO preferences VALUES ('pos_outbox', 'text', ?1)", -1,
-                                &insert, nullptr),
-             SQLITE_OK);
-    sqlite3_bind_text64(insert, 1, outboxText.constData(), sqlite3_uint64(outboxText.size()),
-                        SQLITE_STATIC, SQLITE_UTF8);
-    QCOMPARE(sqlite3_step(insert), SQLITE_DONE);
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
+    writeEarlierStore(path, {{QStringLiteral("pos_cursor"), QByteArrayLiteral("12")},
+                             {QStringLiteral("pos_outbox"), outboxText}});
 }
 
 QJsonObject operation(const QString& uuid) {

@@ -1,9 +1,10 @@
 #pragma once
 
-// The receipt's PDF as a reader reads it: pdftotext (poppler-utils).
+// The receipt's PDF as a reader reads it: pdftotext and pdffonts (poppler-utils).
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,31 @@ inline QString pdfToText(const QByteArray& pdf, const QString& path) {
         return QStringLiteral("cannot write %1").arg(path);
     file.close();
     return pdfFileText(path);
+}
+
+// The fonts a PDF file uses, as pdffonts lists them: each one's name without its
+// subset tag ("ABCDEF+"), followed by " (not embedded)" for a font the file only
+// names. A failure of the tool gives its message.
+inline QStringList pdfFonts(const QString& path) {
+    QProcess tool;
+    tool.start(QStringLiteral("pdffonts"), {path});
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+        return {QStringLiteral("pdffonts failed: ") +
+                QString::fromUtf8(tool.readAllStandardError())};
+    QStringList fonts;
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Below a heading and a rule: name, type (which may hold a space), encoding,
+    // then the columns emb, sub, uni and the object's number and generation.
+    for (const QString& line : lines.mid(2)) {
+        const QStringList columns = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QString name = columns.first();
+        name.remove(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+")));
+        const bool embedded =
+            columns.size() >= 5 && columns.at(columns.size() - 5) == QLatin1String("yes");
+        fonts.append(embedded ? name : name + QStringLiteral(" (not embedded)"));
+    }
+    return fonts;
 }
 
 // A line as compared: presentation forms back to letters, without the reader's

@@ -1,6 +1,7 @@
 // The receipt's PDF read back as a reader would: pdftotext in French, Arabic
-// (joined presentation forms) and English; and the print preview, whose PDF file
-// output is the document's own bytes, the same at every ask.
+// (joined presentation forms) and English, and pdffonts: only the bundled fonts,
+// so that a receipt is the same on every machine; and the print preview, whose
+// PDF file output is the document's own bytes, the same at every ask.
 
 #include "pdf_text.h"
 #include "receipt_samples.h"
@@ -11,9 +12,11 @@
 #include "core/wait_for.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QRawFont>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -24,6 +27,45 @@ namespace {
 
 const QJsonObject branch{{QStringLiteral("name"), QStringLiteral("Alger Centre")}};
 const QDateTime moment(QDate(2026, 3, 7), QTime(9, 5));
+
+quint16 bigEndian16(const QByteArray& bytes, qsizetype at) {
+    return quint16((quint8(bytes.at(at)) << 8) | quint8(bytes.at(at + 1)));
+}
+
+// The PostScript name (name 6 of its "name" table) of a font file.
+QString postScriptName(const QString& fontFile) {
+    QFile file(fontFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray names = QRawFont(file.readAll(), 12).fontTable("name");
+    const qsizetype count = names.size() >= 6 ? bigEndian16(names, 2) : 0;
+    const qsizetype strings = names.size() >= 6 ? bigEndian16(names, 4) : 0;
+    for (qsizetype record = 6; record + 12 <= names.size() && record < 6 + 12 * count;
+         record += 12) {
+        const quint16 platform = bigEndian16(names, record);
+        const qsizetype length = bigEndian16(names, record + 8);
+        const qsizetype at = strings + bigEndian16(names, record + 10);
+        if (bigEndian16(names, record + 6) != 6 || at + length > names.size())
+            continue;
+        const QByteArray text = names.mid(at, length);
+        if (platform == 1) // Macintosh: one byte a character
+            return QString::fromLatin1(text);
+        QString utf16; // Unicode and Windows: UTF-16, big-endian
+        for (qsizetype i = 0; i + 1 < text.size(); i += 2)
+            utf16.append(QChar(bigEndian16(text, i)));
+        return utf16;
+    }
+    return {};
+}
+
+// The fonts the register carries in its resources.
+QStringList bundledFonts() {
+    QStringList names;
+    for (const QString& file :
+         QDir(QStringLiteral(":/assets/fonts")).entryList({QStringLiteral("*.ttf")}))
+        names.append(postScriptName(QStringLiteral(":/assets/fonts/") + file));
+    return names;
+}
 
 } // namespace
 
@@ -100,6 +142,34 @@ private slots:
             });
             QCOMPARE(presentationForms, language != QStringLiteral("en"));
         }
+    }
+
+    // A receipt draws with the bundled fonts alone: a French one too, whose amounts
+    // are grouped by narrow no-break spaces (the system's fonts were embedded to
+    // draw them), and whatever fonts the machine has.
+    void onlyTheBundledFontsAreEmbedded_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("fr") << QStringLiteral("fr");
+        QTest::newRow("ar") << QStringLiteral("ar");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+
+    void onlyTheBundledFontsAreEmbedded() {
+        QFETCH(QString, language);
+        const QStringList bundled = bundledFonts();
+        QVERIFY2(bundled.contains(QStringLiteral("Cairo-Regular")),
+                 qPrintable(bundled.join(QStringLiteral(", "))));
+        const ReceiptDocument document =
+            makeReceiptDocument(receiptContent(sampleReceiptCart(), language, branch, moment, 80));
+        QFile file(folder.filePath(QStringLiteral("fonts.pdf")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(document.pdf) == document.pdf.size());
+        file.close();
+        const QStringList embedded = pdfFonts(file.fileName());
+        QVERIFY(!embedded.isEmpty());
+        for (const QString& name : embedded)
+            QVERIFY2(bundled.contains(name),
+                     qPrintable(QStringLiteral("%1 in a receipt; bundled: %2")
+                                    .arg(name, bundled.join(QStringLiteral(", ")))));
     }
 
     // The preview's printer gets the receipt's page as the job; printing to a PDF

@@ -2,7 +2,7 @@
 // buttons, the variant and payment sheets, scanners at full speed under each
 // keyboard layout, and the cart's room on small windows.
 
-#include "support/register_fixture.h"
+#include "selling_screen.h"
 
 #include "app/scanner_layouts.h"
 #include "core/wait_for.h"
@@ -33,27 +33,6 @@ using namespace kavenori;
 using namespace kavenori::testing;
 
 namespace {
-
-// A register that sells, on a whole screen of widgets with its dialogs scripted.
-struct Screen {
-    RegisterFixture reg;
-    std::unique_ptr<PosHome> home;
-
-    explicit Screen(int width = 1280, int height = 800) {
-        reg.start([this, width, height](const QString& baseUrl, PosHomeServices services) {
-            home = std::make_unique<PosHome>(baseUrl, std::move(services));
-            home->resize(width, height);
-            home->show();
-            return &home->state();
-        });
-        QVERIFY(QTest::qWaitForWindowExposed(home.get()));
-    }
-
-    PosHomeState& state() { return home->state(); }
-    SellingView* selling() { return home->sellingView(); }
-    CartPanel* cart() { return selling()->cart(); }
-    QTableView* grid() { return selling()->catalogue()->grid(); }
-};
 
 // Types keys into whatever has the focus, one every `gapMs` by the platform's
 // clock, then Enter when asked: a scanner types a code and Enter 5 ms apart.
@@ -90,7 +69,7 @@ private slots:
 
     // A tap adds a line; the 100,000-tile grid is neither reset nor filtered again.
     void aTapAddsALineWithoutTouchingTheGrid() {
-        Screen screen;
+        SellingScreen screen;
         QSignalSpy resets(screen.grid()->model(), &QAbstractItemModel::modelReset);
         const QRect tile = screen.grid()->visualRect(screen.grid()->model()->index(0, 1));
         QTest::mouseClick(screen.grid()->viewport(), Qt::LeftButton, {}, tile.center());
@@ -115,7 +94,7 @@ private slots:
     }
 
     void theCartsButtonsNeedLines() {
-        Screen screen;
+        SellingScreen screen;
         CartPanel* cart = screen.cart();
         QVERIFY(cart->emptyState()->isVisible());
         for (QPushButton* button :
@@ -154,7 +133,7 @@ private slots:
         QFETCH(QString, layout);
         QFETCH(QString, code);
         QFETCH(QString, line);
-        Screen screen;
+        SellingScreen screen;
         QLineEdit* search = screen.selling()->catalogue()->searchField();
         search->setText(QStringLiteral("pol"));
         screen.cart()->findChild<QPushButton*>()->setFocus(); // not the search field
@@ -170,7 +149,7 @@ private slots:
     // A person typing in the search field is never taken for a scanner: the keys
     // reach the field, and Enter runs the field's own scan.
     void aPersonTypingReachesTheField() {
-        Screen screen;
+        SellingScreen screen;
         QLineEdit* search = screen.selling()->catalogue()->searchField();
         search->setFocus();
         screen.home->activateWindow();
@@ -186,7 +165,7 @@ private slots:
 
     // A burst that comes while a sheet is open is not typed into its field.
     void aScanDuringThePaymentSheetWaits() {
-        Screen screen;
+        SellingScreen screen;
         waitForTask(screen.state()._addProduct(smallCatalogue().at(0).toObject()));
         screen.reg.dialogs->expectHeld<PaymentRequest>();
         auto checkout = screen.state()._checkout();
@@ -269,7 +248,7 @@ private slots:
 
     void theCartKeepsItsRoomOnSmallWindows() {
         QFETCH(QSize, size);
-        Screen screen(size.width(), size.height());
+        SellingScreen screen(size.width(), size.height());
         CartPanel* cart = screen.cart();
         QTRY_COMPARE(screen.home->size(), size);
         QCoreApplication::sendPostedEvents(); // the layouts settle
