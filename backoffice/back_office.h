@@ -7,6 +7,7 @@
 #include "backoffice/auth/admin_sessions.h"
 #include "backoffice/auth/sessions.h"
 #include "backoffice/auth/sign_in_throttle.h"
+#include "backoffice/catalogue/catalogue_search.h"
 #include "backoffice/catalogue/change_feed.h"
 #include "backoffice/catalogue/office_catalogue.h"
 #include "backoffice/catalogue/office_product_records.h"
@@ -41,6 +42,7 @@ struct BackOffice {
     AuditLog audit{database};
     Branches branches{database};
     OfficeCatalogue catalogue{database, feed};
+    CatalogueSearch catalogueSearch{database};
     OfficeProductRecords records{database};
     Operations operations{database, branches, catalogue, stock, feed, log};
     TestHooks hooks;

@@ -10,6 +10,8 @@
 
 #include <QJsonObject>
 
+#include <functional>
+
 namespace kavenori::backoffice::admin {
 
 namespace {
@@ -171,50 +173,67 @@ RouteAnswer create(AdminContext& context) {
     return redirectTo(QStringLiteral("/admin/branches?done=created"));
 }
 
-RouteAnswer renameBranch(AdminContext& context) {
+// What renaming a branch or a register differs in.
+struct Renaming {
+    const Text& label;
+    std::function<std::optional<qint64>(const Branches&, qint64 storeId, const QString& uuid)> find;
+    std::function<QJsonObject(const BackOffice&, qint64 id)> record;
+    std::function<void(const Branches&, qint64 storeId, qint64 id, const QString& name)> rename;
+    QString action, done;
+};
+
+RouteAnswer renameOne(AdminContext& context, const Renaming& renaming) {
     QString problem;
     const std::optional<QString> name = nameOf(context, context.form.value(QStringLiteral("name")),
-                                               texts::name, maxBranchNameLength, &problem);
+                                               renaming.label, maxBranchNameLength, &problem);
     if (!name)
         return page(context, problem, 422);
+    BackOffice& office = context.office;
     const QString uuid = context.form.value(QStringLiteral("uuid")).toLower();
-    const std::optional<qint64> branch =
-        context.office.branches.branchInStore(context.store.id, uuid);
-    if (!branch)
+    const std::optional<qint64> id = renaming.find(office.branches, context.store.id, uuid);
+    if (!id)
         return refusalPage(context.language, 404, context.t(texts::notFound));
-    Database::Transaction transaction(context.office.database);
-    const QJsonObject before = context.office.branches.record(*branch);
-    context.office.branches.rename(context.store.id, *branch, *name);
-    context.office.audit.record({context.store.id, context.session.userId,
-                                 QStringLiteral("branch.rename"), uuid, before,
-                                 context.office.branches.record(*branch)});
+    Database::Transaction transaction(office.database);
+    const QJsonObject before = renaming.record(office, *id);
+    renaming.rename(office.branches, context.store.id, *id, *name);
+    office.audit.record({context.store.id, context.session.userId, renaming.action, uuid, before,
+                         renaming.record(office, *id)});
     transaction.commit();
-    return redirectTo(QStringLiteral("/admin/branches?done=renamed"));
+    return redirectTo(QStringLiteral("/admin/branches?done=") + renaming.done);
+}
+
+RouteAnswer renameBranch(AdminContext& context) {
+    return renameOne(
+        context, {texts::name,
+                  [](const Branches& branches, qint64 store, const QString& uuid) {
+                      return branches.branchInStore(store, uuid);
+                  },
+                  [](const BackOffice& office, qint64 id) { return office.branches.record(id); },
+                  [](const Branches& branches, qint64 store, qint64 id, const QString& name) {
+                      branches.rename(store, id, name);
+                  },
+                  QStringLiteral("branch.rename"), QStringLiteral("renamed")});
 }
 
 RouteAnswer renameRegister(AdminContext& context) {
-    QString problem;
-    const std::optional<QString> name = nameOf(context, context.form.value(QStringLiteral("name")),
-                                               texts::registerName, maxBranchNameLength, &problem);
-    if (!name)
-        return page(context, problem, 422);
-    const QString uuid = context.form.value(QStringLiteral("uuid")).toLower();
-    const std::optional<qint64> register_ =
-        context.office.branches.registerInStore(context.store.id, uuid);
-    if (!register_)
-        return refusalPage(context.language, 404, context.t(texts::notFound));
-    Database::Transaction transaction(context.office.database);
-    const QString before =
-        context.office.database
-            .scalar(QStringLiteral("SELECT name FROM registers WHERE id = ?"), {*register_})
-            ->toString();
-    context.office.branches.renameRegister(context.store.id, *register_, *name);
-    context.office.audit.record({context.store.id, context.session.userId,
-                                 QStringLiteral("register.rename"), uuid,
-                                 QJsonObject{{QStringLiteral("name"), before}},
-                                 QJsonObject{{QStringLiteral("name"), *name}}});
-    transaction.commit();
-    return redirectTo(QStringLiteral("/admin/branches?done=register"));
+    return renameOne(
+        context,
+        {texts::registerName,
+         [](const Branches& branches, qint64 store, const QString& uuid) {
+             return branches.registerInStore(store, uuid);
+         },
+         [](const BackOffice& office, qint64 id) {
+             return QJsonObject{
+                 {QStringLiteral("name"),
+                  office.database
+                      .scalar(QStringLiteral("SELECT name FROM registers WHERE id = ?"), {id})
+                      .value_or(QVariant())
+                      .toString()}};
+         },
+         [](const Branches& branches, qint64 store, qint64 id, const QString& name) {
+             branches.renameRegister(store, id, name);
+         },
+         QStringLiteral("register.rename"), QStringLiteral("register")});
 }
 
 } // namespace

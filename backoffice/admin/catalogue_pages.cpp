@@ -47,7 +47,7 @@ WebAnswer listPage(AdminContext& context) {
     search.archived = context.request.queryValue(QStringLiteral("archived")) == u"1";
     search.page = std::max(1, context.request.queryValue(QStringLiteral("page")).toInt());
     const ProductPageFound found =
-        searchCatalogue(context.office.database, context.store.id, search);
+        context.office.catalogueSearch.search(context.store.id, search);
     const int pages =
         int(std::max<qint64>(1, (found.total + search.pageSize - 1) / search.pageSize));
 

@@ -10,9 +10,9 @@
 #include "backoffice/back_office.h"
 #include "backoffice/catalogue/catalogue_export.h"
 #include "backoffice/catalogue/catalogue_import.h"
+#include "backoffice/catalogue/import_audit.h"
 #include "backoffice/http/body_pipe.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QJsonArray>
 
@@ -161,20 +161,6 @@ RouteAnswer preview(AdminContext& context) {
     return htmlPage(200, layout(context, context.t(texts::previewTitle), body));
 }
 
-QJsonObject auditSummary(const PendingImport& file, const ImportReport& report) {
-    const ImportCounts& counts = report.counts;
-    return {{QStringLiteral("file"), file.fileName},
-            {QStringLiteral("sha256"),
-             QString::fromLatin1(
-                 QCryptographicHash::hash(file.content, QCryptographicHash::Sha256).toHex())},
-            {QStringLiteral("lines"), counts.lines},
-            {QStringLiteral("productsCreated"), counts.productsCreated},
-            {QStringLiteral("productsUpdated"), counts.productsUpdated},
-            {QStringLiteral("variantsCreated"), counts.variantsCreated},
-            {QStringLiteral("variantsUpdated"), counts.variantsUpdated},
-            {QStringLiteral("stockSet"), counts.stockSet}};
-}
-
 RouteAnswer confirm(AdminContext& context) {
     const QString token = context.form.value(QStringLiteral("token"));
     const PendingImports pending(context.office.database);
@@ -197,14 +183,8 @@ RouteAnswer confirm(AdminContext& context) {
         body += problemsTable(context, report.problems);
         return htmlPage(409, layout(context, context.t(texts::importTitle), body));
     }
-    const AuditEntry summary{
-        context.store.id, context.session.userId, QStringLiteral("catalogue.import"),
-        file->fileName,   QJsonValue(),           auditSummary(*file, report)};
-    office.audit.record(summary);
-    for (const QStringList& updated : report.updatedProducts)
-        office.audit.record({context.store.id, context.session.userId,
-                             QStringLiteral("product.update"), updated.value(0),
-                             QJsonValue(updated.value(1)), QJsonValue(updated.value(2))});
+    auditImport(office.audit, context.store.id, context.session.userId, file->fileName,
+                file->content, report);
     pending.drop(token);
     transaction.commit();
     body += ignoredColumns(context, report.ignoredColumns);

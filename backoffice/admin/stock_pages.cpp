@@ -161,7 +161,7 @@ RouteAnswer page(AdminContext& context, const QString& problem, int status) {
     search.page = std::max(1, context.request.queryValue(QStringLiteral("page")).toInt());
     search.pageSize = productsPerPage;
     const ProductPageFound found =
-        searchCatalogue(context.office.database, context.store.id, search);
+        context.office.catalogueSearch.search(context.store.id, search);
     const QString back =
         context.request.path + u'?' + context.request.query.toString(QUrl::FullyEncoded);
 

@@ -4,10 +4,10 @@
 #include "backoffice/admin/problem_texts.h"
 #include "backoffice/back_office.h"
 #include "backoffice/catalogue/catalogue_import.h"
+#include "backoffice/catalogue/import_audit.h"
 #include "backoffice/command/console.h"
 
 #include <QCommandLineParser>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -116,6 +116,20 @@ std::optional<Scope> scopeOf(BackOffice& office, const QCommandLineParser& parse
     return scope;
 }
 
+// Reads the command line; the exit status when there is nothing more to do (a mistake, or
+// the help asked for).
+std::optional<int> parseArguments(QCommandLineParser& parser, const QStringList& arguments) {
+    if (!parser.parse(arguments)) {
+        complain(parser.errorText());
+        return misused;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        say(parser.helpText());
+        return 0;
+    }
+    return std::nullopt;
+}
+
 admin::Language languageOf(const QCommandLineParser& parser) {
     return parser.isSet(QStringLiteral("lang"))
                ? admin::languageOf(parser.value(QStringLiteral("lang")))
@@ -133,14 +147,8 @@ int importCatalogueCommand(const QStringList& arguments) {
                             " may be left out when the store has one.",
                             "branch"));
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The CSV file."));
-    if (!parser.parse(arguments)) {
-        complain(parser.errorText());
-        return misused;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        say(parser.helpText());
-        return 0;
-    }
+    if (const std::optional<int> done = parseArguments(parser, arguments))
+        return *done;
     if (parser.positionalArguments().size() != 1) {
         complain(QStringLiteral("Give one CSV file: import-catalogue FILE.csv --db ..."));
         return misused;
@@ -178,23 +186,8 @@ int importCatalogueCommand(const QStringList& arguments) {
                      .arg(report.problems.size()));
         return refused;
     }
+    auditImport(office->audit, scope->storeId, std::nullopt, name, content, report);
     const ImportCounts& counts = report.counts;
-    office->audit.record(
-        {scope->storeId, std::nullopt, QStringLiteral("catalogue.import"), name, QJsonValue(),
-         QJsonObject{{QStringLiteral("file"), name},
-                     {QStringLiteral("sha256"),
-                      QString::fromLatin1(
-                          QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex())},
-                     {QStringLiteral("lines"), counts.lines},
-                     {QStringLiteral("productsCreated"), counts.productsCreated},
-                     {QStringLiteral("productsUpdated"), counts.productsUpdated},
-                     {QStringLiteral("variantsCreated"), counts.variantsCreated},
-                     {QStringLiteral("variantsUpdated"), counts.variantsUpdated},
-                     {QStringLiteral("stockSet"), counts.stockSet}}});
-    for (const QStringList& updated : report.updatedProducts)
-        office->audit.record({scope->storeId, std::nullopt, QStringLiteral("product.update"),
-                              updated.value(0), QJsonValue(updated.value(1)),
-                              QJsonValue(updated.value(2))});
     transaction.commit();
     say(QStringLiteral("Imported %1 into %2 (stock of %3): %4 lines, %5 new products, %6 changed,"
                        " %7 unchanged, %8 new variants, %9 changed, %10 stock quantities set.")
@@ -220,14 +213,8 @@ int addMemberCommand(const QStringList& arguments) {
         valued("name", "The member's name (for a new account).", "name"),
         valued("role", "settings, catalogue or cashier; none for everything.", "role"),
     });
-    if (!parser.parse(arguments)) {
-        complain(parser.errorText());
-        return misused;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        say(parser.helpText());
-        return 0;
-    }
+    if (const std::optional<int> done = parseArguments(parser, arguments))
+        return *done;
     const std::unique_ptr<BackOffice> office = openOffice(parser);
     if (!office)
         return misused;

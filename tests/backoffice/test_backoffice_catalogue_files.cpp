@@ -7,6 +7,7 @@
 #include "backoffice/back_office.h"
 #include "backoffice/catalogue/catalogue_export.h"
 #include "backoffice/catalogue/catalogue_import.h"
+#include "backoffice/catalogue/catalogue_search.h"
 #include "backoffice/catalogue/cell_readers.h"
 #include "backoffice/catalogue/csv_table.h"
 #include "backoffice/demo/demo_seed.h"
@@ -108,6 +109,14 @@ QString described(const FieldProblems& problems) {
                          .arg(int(problem.problem))
                          .arg(problem.detail));
     return lines.join(u'\n');
+}
+
+// The skus of a search's page, in the order listed.
+QStringList skusFound(const CatalogueSearch& search, qint64 store, const ProductSearch& query) {
+    QStringList skus;
+    for (const ProductRow& row : search.search(store, query).rows)
+        skus.append(row.sku);
+    return skus;
 }
 
 QJsonObject variantOfSize(const QJsonObject& product, const QString& size) {
@@ -421,6 +430,90 @@ private slots:
         QCOMPARE(imported.problems.size(), preview.problems.size());
         QCOMPARE(office.productCount(), products);
         QCOMPARE(office.office->feed.position(office.store), position);
+    }
+
+    void searchFindsWordsInAnyTitleOrCode_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("skus");
+        const QStringList both{QStringLiteral("TS-1"), QStringLiteral("CAF-1")}; // newest first
+        QTest::newRow("everything") << QString() << both;
+        QTest::newRow("without accents or case")
+            << QStringLiteral("CAFE") << QStringList{QStringLiteral("CAF-1")};
+        QTest::newRow("every word, any order")
+            << QStringLiteral("prestige Moulu") << QStringList{QStringLiteral("CAF-1")};
+        QTest::newRow("a word missing") << QStringLiteral("moulu rouge") << QStringList();
+        QTest::newRow("Arabic title")
+            << QStringLiteral("قهوة") << QStringList{QStringLiteral("CAF-1")};
+        QTest::newRow("a variant's sku")
+            << QStringLiteral("ts-1-l") << QStringList{QStringLiteral("TS-1")};
+        QTest::newRow("part of a code") << QStringLiteral("-1") << both;
+        QTest::newRow("nothing like it") << QStringLiteral("zzz") << QStringList();
+    }
+
+    void searchFindsWordsInAnyTitleOrCode() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, skus);
+        Office office;
+        QVERIFY(office.opened);
+        QVERIFY(office.import(spreadsheet).problems.isEmpty());
+        const CatalogueSearch search(office.office->database);
+        QCOMPARE(skusFound(search, office.store, {query}), skus);
+        QCOMPARE(search.search(office.store, {query}).total, skus.size());
+    }
+
+    // The search keeps its texts in memory: each edit, archive and import must reach them,
+    // and another back office on the same database must see the same.
+    void searchFollowsEveryChange() {
+        Office office;
+        QVERIFY(office.opened);
+        QVERIFY(office.import(spreadsheet).problems.isEmpty());
+        const CatalogueSearch search(office.office->database);
+        QCOMPARE(skusFound(search, office.store, {QStringLiteral("polo")}), QStringList());
+
+        QByteArray renamed = spreadsheet;
+        renamed.replace("T-shirt été", "Polo été").replace("Summer T-shirt", "Summer polo");
+        QVERIFY(office.import(renamed).problems.isEmpty());
+        QCOMPARE(skusFound(search, office.store, {QStringLiteral("polo")}),
+                 QStringList{QStringLiteral("TS-1")});
+        QCOMPARE(skusFound(search, office.store, {QStringLiteral("t-shirt")}), QStringList());
+
+        const qint64 coffee = office.office->catalogue
+                                  .find(office.records()
+                                            .value(QStringLiteral("CAF-1"))
+                                            .value(QStringLiteral("uuid"))
+                                            .toString())
+                                  ->id;
+        office.office->catalogue.setArchived(coffee, true);
+        QCOMPARE(skusFound(search, office.store, {}), QStringList{QStringLiteral("TS-1")});
+        ProductSearch archived;
+        archived.archived = true;
+        QCOMPARE(skusFound(search, office.store, archived), QStringList{QStringLiteral("CAF-1")});
+
+        const CatalogueSearch elsewhere(office.office->database);
+        QCOMPARE(skusFound(elsewhere, office.store, {QStringLiteral("polo")}),
+                 QStringList{QStringLiteral("TS-1")});
+        QCOMPARE(skusFound(elsewhere, office.store, archived),
+                 QStringList{QStringLiteral("CAF-1")});
+    }
+
+    void searchPagesCountEveryMatch() {
+        Office office;
+        QVERIFY(office.opened);
+        seedProducts(*office.office, office.store, 7);
+        const CatalogueSearch search(office.office->database);
+        ProductSearch query;
+        query.pageSize = 3;
+        QStringList seen;
+        for (query.page = 1; query.page <= 3; ++query.page) {
+            const ProductPageFound page = search.search(office.store, query);
+            QCOMPARE(page.total, 7);
+            QCOMPARE(page.rows.size(), query.page < 3 ? 3 : 1);
+            for (const ProductRow& row : page.rows)
+                seen.append(row.uuid);
+        }
+        QCOMPARE(QSet<QString>(seen.begin(), seen.end()).size(), 7);
+        query.page = 4;
+        QVERIFY(search.search(office.store, query).rows.isEmpty());
     }
 
     void databasesOfTheEarlierLayoutAreUpgraded() {
