@@ -38,19 +38,14 @@ Html renameForm(const AdminContext& context, const char* action, const QString& 
 RouteAnswer page(AdminContext& context, const QString& problem, int status) {
     Html body;
     body.raw("<p class=\"help\">").text(context.t(texts::branchesHelp)).raw("</p>");
-    body.raw("<table><thead><tr><th scope=\"col\">")
-        .text(context.t(texts::branch))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::code))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::address))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::registerName))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::lastUpload))
-        .raw("</th><th scope=\"col\" class=\"number\">")
-        .text(context.t(texts::rejectedCount))
-        .raw("</th></tr></thead><tbody>");
+    body.raw("<table><thead><tr>");
+    body += columnHeadings(context, {{texts::branch},
+                                     {texts::code},
+                                     {texts::address},
+                                     {texts::registerName},
+                                     {texts::lastUpload},
+                                     {texts::rejectedCount, true}});
+    body.raw("</tr></thead><tbody>");
     for (const BranchSummary& branch : context.office.branches.summaries(context.store.id)) {
         for (qsizetype i = 0; i < std::max<qsizetype>(1, branch.registers.size()); ++i) {
             body.raw("<tr>");

@@ -24,14 +24,15 @@ Html sessionsTable(const AdminContext& context, const QList<CashSessionRow>& ses
     Html table;
     table.raw("<table><thead><tr>");
     if (withRegister)
-        table.raw("<th scope=\"col\">").text(context.t(texts::registerName)).raw("</th>");
-    const Text* columns[] = {&texts::opened,      &texts::closed,      &texts::openingFloat,
-                             &texts::cashSales,   &texts::cashRefunds, &texts::expectedCash,
-                             &texts::countedCash, &texts::difference};
-    for (qsizetype i = 0; i < qsizetype(std::size(columns)); ++i)
-        table.raw(i < 2 ? "<th scope=\"col\">" : "<th scope=\"col\" class=\"number\">")
-            .text(context.t(*columns[i]))
-            .raw("</th>");
+        table += columnHeadings(context, {{texts::registerName}});
+    table += columnHeadings(context, {{texts::opened},
+                                      {texts::closed},
+                                      {texts::openingFloat, true},
+                                      {texts::cashSales, true},
+                                      {texts::cashRefunds, true},
+                                      {texts::expectedCash, true},
+                                      {texts::countedCash, true},
+                                      {texts::difference, true}});
     table.raw("</tr></thead><tbody>");
     for (const CashSessionRow& session : sessions) {
         table.raw("<tr>");

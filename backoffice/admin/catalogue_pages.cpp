@@ -46,8 +46,7 @@ WebAnswer listPage(AdminContext& context) {
     search.query = context.request.queryValue(QStringLiteral("q")).left(200);
     search.archived = context.request.queryValue(QStringLiteral("archived")) == u"1";
     search.page = std::max(1, context.request.queryValue(QStringLiteral("page")).toInt());
-    const ProductPageFound found =
-        context.office.catalogueSearch.search(context.store.id, search);
+    const ProductPageFound found = context.office.catalogueSearch.search(context.store.id, search);
     const int pages =
         int(std::max<qint64>(1, (found.total + search.pageSize - 1) / search.pageSize));
 
@@ -76,17 +75,13 @@ WebAnswer listPage(AdminContext& context) {
     if (found.rows.isEmpty()) {
         body.raw("<p>").text(context.t(texts::noProducts)).raw("</p>");
     } else {
-        body.raw("<table><thead><tr><th scope=\"col\">")
-            .text(context.t(texts::product))
-            .raw("</th><th scope=\"col\">")
-            .text(context.t(texts::sku))
-            .raw("</th><th scope=\"col\">")
-            .text(context.t(texts::barcode))
-            .raw("</th><th scope=\"col\" class=\"number\">")
-            .text(context.t(texts::price))
-            .raw("</th><th scope=\"col\" class=\"number\">")
-            .text(context.t(texts::variants))
-            .raw("</th></tr></thead><tbody>");
+        body.raw("<table><thead><tr>");
+        body += columnHeadings(context, {{texts::product},
+                                         {texts::sku},
+                                         {texts::barcode},
+                                         {texts::price, true},
+                                         {texts::variants, true}});
+        body.raw("</tr></thead><tbody>");
         for (const ProductRow& row : found.rows) {
             body.raw("<tr><td><a href=\"/admin/catalogue/edit?uuid=")
                 .text(row.uuid)
@@ -276,9 +271,8 @@ WebAnswer formPage(AdminContext& context, const ProductForm& form, int extraRows
         .raw("</legend><p class=\"help\">")
         .text(context.t(texts::variantsHelp))
         .raw("</p><table class=\"variants\"><thead><tr><th class=\"hidden-cell\"></th>");
-    for (const Text* column :
-         {&texts::sku, &texts::barcode, &texts::size, &texts::color, &texts::priceDa})
-        body.raw("<th scope=\"col\">").text(context.t(*column)).raw("</th>");
+    body += columnHeadings(
+        context, {{texts::sku}, {texts::barcode}, {texts::size}, {texts::color}, {texts::priceDa}});
     body.raw("<th></th></tr></thead><tbody>");
     const int rows = int(form.draft.variants.size()) + extraRows;
     for (int i = 0; i < rows; ++i)

@@ -83,13 +83,9 @@ Html countsTable(const AdminContext& context, const ImportCounts& counts) {
 
 Html problemsTable(const AdminContext& context, const FieldProblems& problems) {
     Html table;
-    table.raw("<table><thead><tr><th scope=\"col\" class=\"number\">")
-        .text(context.t(texts::line))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::column))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::problem))
-        .raw("</th></tr></thead><tbody>");
+    table.raw("<table><thead><tr>");
+    table += columnHeadings(context, {{texts::line, true}, {texts::column}, {texts::problem}});
+    table.raw("</tr></thead><tbody>");
     for (qsizetype i = 0; i < std::min<qsizetype>(problems.size(), shownProblems); ++i) {
         const FieldProblem& problem = problems[i];
         table.raw("<tr><td class=\"number\">")

@@ -46,21 +46,15 @@ RouteAnswer rejected(AdminContext& context) {
         return htmlPage(200,
                         layout(context, context.t(texts::rejectedTitle),
                                body.raw("<p>").text(context.t(texts::noRejected)).raw("</p>")));
-    body.raw("<table><thead><tr><th scope=\"col\">")
-        .text(context.t(texts::operation))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::registerName))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::signedInMember))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::refusal))
-        .raw("</th><th scope=\"col\" class=\"number\">")
-        .text(context.t(texts::attempts))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::firstRefused))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::lastRefused))
-        .raw("</th></tr></thead><tbody>");
+    body.raw("<table><thead><tr>");
+    body += columnHeadings(context, {{texts::operation},
+                                     {texts::registerName},
+                                     {texts::signedInMember},
+                                     {texts::refusal},
+                                     {texts::attempts, true},
+                                     {texts::firstRefused},
+                                     {texts::lastRefused}});
+    body.raw("</tr></thead><tbody>");
     for (const RejectionRow& row : rows)
         body.raw("<tr><td>")
             .text(typeName(context, row.type))
@@ -94,19 +88,14 @@ RouteAnswer audit(AdminContext& context) {
     const QList<AuditRow> rows =
         context.office.audit.recent(context.store.id, auditPerPage + 1, (page - 1) * auditPerPage);
     Html body;
-    body.raw("<table><thead><tr><th scope=\"col\">")
-        .text(context.t(texts::when))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::who))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::action))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::subject))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::before))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::after))
-        .raw("</th></tr></thead><tbody>");
+    body.raw("<table><thead><tr>");
+    body += columnHeadings(context, {{texts::when},
+                                     {texts::who},
+                                     {texts::action},
+                                     {texts::subject},
+                                     {texts::before},
+                                     {texts::after}});
+    body.raw("</tr></thead><tbody>");
     for (qsizetype i = 0; i < std::min<qsizetype>(rows.size(), auditPerPage); ++i) {
         const AuditRow& row = rows[i];
         body.raw("<tr><td>")

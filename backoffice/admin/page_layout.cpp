@@ -92,6 +92,15 @@ Html csrfField(const AdminContext& context) {
     return field;
 }
 
+Html columnHeadings(const AdminContext& context, std::initializer_list<Column> columns) {
+    Html cells;
+    for (const Column& column : columns)
+        cells.raw(column.number ? "<th scope=\"col\" class=\"number\">" : "<th scope=\"col\">")
+            .text(context.t(column.heading))
+            .raw("</th>");
+    return cells;
+}
+
 Html languageLinks(Language current, const QString& back) {
     Html links;
     links.raw("<nav class=\"languages\" aria-label=\"")

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 namespace kavenori::backoffice::admin {
 
 struct AdminContext;
@@ -22,6 +24,13 @@ QString bareLayout(Language language, const QString& title, const Html& body);
 
 // The hidden field every form of a signed-in member carries.
 Html csrfField(const AdminContext& context);
+// A table's column: its heading, and whether it holds numbers (aligned as numbers are).
+struct Column {
+    const Text& heading;
+    bool number = false;
+};
+// The heading cells of a table's columns, in the reader's language.
+Html columnHeadings(const AdminContext& context, std::initializer_list<Column> columns);
 // Links to the same page in each language.
 Html languageLinks(Language current, const QString& back);
 

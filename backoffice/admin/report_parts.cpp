@@ -2,6 +2,7 @@
 
 #include "backoffice/admin/admin_request.h"
 #include "backoffice/admin/admin_texts.h"
+#include "backoffice/admin/page_layout.h"
 #include "backoffice/admin/store_choices.h"
 
 #include <QDate>
@@ -67,13 +68,10 @@ Html totalsTable(const AdminContext& context, const DayTotals& totals) {
     Html table;
     table.raw("<table class=\"totals\"><caption>")
         .text(context.t(texts::salesCount).arg(totals.sales))
-        .raw("</caption><thead><tr><td></td><th scope=\"col\" class=\"number\">")
-        .text(context.t(texts::cash))
-        .raw("</th><th scope=\"col\" class=\"number\">")
-        .text(context.t(texts::card))
-        .raw("</th><th scope=\"col\" class=\"number\">")
-        .text(context.t(texts::total))
-        .raw("</th></tr></thead><tbody>");
+        .raw("</caption><thead><tr><td></td>");
+    table +=
+        columnHeadings(context, {{texts::cash, true}, {texts::card, true}, {texts::total, true}});
+    table.raw("</tr></thead><tbody>");
     table += row(context.t(texts::taken), totals.paid);
     table += row(context.t(texts::refunded).arg(totals.returns), totals.refunded);
     table.raw("</tbody><tfoot>");

@@ -32,23 +32,16 @@ RouteAnswer listPage(AdminContext& context) {
     if (sales.isEmpty()) {
         body.raw("<p>").text(context.t(texts::noSales)).raw("</p>");
     } else {
-        body.raw("<table><thead><tr><th scope=\"col\">")
-            .text(context.t(texts::saleNumber))
-            .raw("</th><th scope=\"col\">")
-            .text(context.t(texts::time))
-            .raw("</th><th scope=\"col\">")
-            .text(context.t(texts::branch))
-            .raw("</th><th scope=\"col\">")
-            .text(context.t(texts::registerName))
-            .raw("</th><th scope=\"col\" class=\"number\">")
-            .text(context.t(texts::lines))
-            .raw("</th><th scope=\"col\" class=\"number\">")
-            .text(context.t(texts::cash))
-            .raw("</th><th scope=\"col\" class=\"number\">")
-            .text(context.t(texts::card))
-            .raw("</th><th scope=\"col\" class=\"number\">")
-            .text(context.t(texts::total))
-            .raw("</th></tr></thead><tbody>");
+        body.raw("<table><thead><tr>");
+        body += columnHeadings(context, {{texts::saleNumber},
+                                         {texts::time},
+                                         {texts::branch},
+                                         {texts::registerName},
+                                         {texts::lines, true},
+                                         {texts::cash, true},
+                                         {texts::card, true},
+                                         {texts::total, true}});
+        body.raw("</tr></thead><tbody>");
         for (const SaleRow& sale : sales) {
             body.raw("<tr><td><a href=\"/admin/sales/view?uuid=")
                 .text(sale.uuid)
@@ -124,19 +117,14 @@ RouteAnswer salePage(AdminContext& context) {
         .raw("</dd></dl>");
     if (sale.stockConflict)
         body.raw("<p class=\"badge warning\">").text(context.t(texts::stockConflict)).raw("</p>");
-    body.raw("<table><thead><tr><th scope=\"col\">")
-        .text(context.t(texts::product))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::sku))
-        .raw("</th><th scope=\"col\" class=\"number\">")
-        .text(context.t(texts::quantity))
-        .raw("</th><th scope=\"col\" class=\"number\">")
-        .text(context.t(texts::unitPrice))
-        .raw("</th><th scope=\"col\" class=\"number\">")
-        .text(context.t(texts::total))
-        .raw("</th><th scope=\"col\" class=\"number\">")
-        .text(context.t(texts::returned))
-        .raw("</th></tr></thead><tbody>");
+    body.raw("<table><thead><tr>");
+    body += columnHeadings(context, {{texts::product},
+                                     {texts::sku},
+                                     {texts::quantity, true},
+                                     {texts::unitPrice, true},
+                                     {texts::total, true},
+                                     {texts::returned, true}});
+    body.raw("</tr></thead><tbody>");
     for (const SaleLineRow& line : detail->lines) {
         QStringList variant{line.size, line.color};
         variant.removeAll(QString());
@@ -172,19 +160,14 @@ RouteAnswer salePage(AdminContext& context) {
     if (detail->returns.isEmpty()) {
         body.raw("<p>").text(context.t(texts::noReturns)).raw("</p>");
     } else {
-        body.raw("<table><thead><tr><th scope=\"col\">")
-            .text(context.t(texts::when))
-            .raw("</th><th scope=\"col\">")
-            .text(context.t(texts::registerName))
-            .raw("</th><th scope=\"col\">")
-            .text(context.t(texts::sku))
-            .raw("</th><th scope=\"col\" class=\"number\">")
-            .text(context.t(texts::quantity))
-            .raw("</th><th scope=\"col\">")
-            .text(context.t(texts::refundMethod))
-            .raw("</th><th scope=\"col\" class=\"number\">")
-            .text(context.t(texts::amount))
-            .raw("</th></tr></thead><tbody>");
+        body.raw("<table><thead><tr>");
+        body += columnHeadings(context, {{texts::when},
+                                         {texts::registerName},
+                                         {texts::sku},
+                                         {texts::quantity, true},
+                                         {texts::refundMethod},
+                                         {texts::amount, true}});
+        body.raw("</tr></thead><tbody>");
         for (const ReturnRow& returned : detail->returns)
             body.raw("<tr><td>")
                 .text(localTime(returned.occurredAt))

@@ -92,13 +92,9 @@ Html memberRow(const AdminContext& context, const Member& member) {
 RouteAnswer page(AdminContext& context, const QString& notice, bool isError, int status) {
     Html body;
     body.raw("<p class=\"help\">").text(context.t(texts::staffHelp)).raw("</p>");
-    body.raw("<table><thead><tr><th scope=\"col\">")
-        .text(context.t(texts::name))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::email))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::role))
-        .raw("</th><th scope=\"col\"></th></tr></thead><tbody>");
+    body.raw("<table><thead><tr>");
+    body += columnHeadings(context, {{texts::name}, {texts::email}, {texts::role}});
+    body.raw("<th scope=\"col\"></th></tr></thead><tbody>");
     for (const Member& member : context.office.staff.members(context.store.id))
         body += memberRow(context, member);
     body.raw("</tbody></table><section class=\"card\"><h2>")

@@ -109,17 +109,11 @@ Html adjustmentsTable(const AdminContext& context, qint64 branchId) {
     table.raw("<h2>").text(context.t(texts::recentAdjustments)).raw("</h2>");
     if (rows.isEmpty())
         return table.raw("<p>").text(context.t(texts::noAdjustments)).raw("</p>");
-    table.raw("<table><thead><tr><th scope=\"col\">")
-        .text(context.t(texts::when))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::source))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::product))
-        .raw("</th><th scope=\"col\" class=\"number\">")
-        .text(context.t(texts::change))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::reason))
-        .raw("</th></tr></thead><tbody>");
+    table.raw("<table><thead><tr>");
+    table += columnHeadings(
+        context,
+        {{texts::when}, {texts::source}, {texts::product}, {texts::change, true}, {texts::reason}});
+    table.raw("</tr></thead><tbody>");
     for (const AdjustmentRow& row : rows) {
         QStringList variant{row.size, row.color};
         variant.removeAll(QString());
@@ -160,8 +154,7 @@ RouteAnswer page(AdminContext& context, const QString& problem, int status) {
     search.query = context.request.queryValue(QStringLiteral("q")).left(200);
     search.page = std::max(1, context.request.queryValue(QStringLiteral("page")).toInt());
     search.pageSize = productsPerPage;
-    const ProductPageFound found =
-        context.office.catalogueSearch.search(context.store.id, search);
+    const ProductPageFound found = context.office.catalogueSearch.search(context.store.id, search);
     const QString back =
         context.request.path + u'?' + context.request.query.toString(QUrl::FullyEncoded);
 
@@ -175,15 +168,10 @@ RouteAnswer page(AdminContext& context, const QString& problem, int status) {
         .raw("\"></label><button type=\"submit\">")
         .text(context.t(texts::show))
         .raw("</button></form>");
-    body.raw("<table><thead><tr><th scope=\"col\">")
-        .text(context.t(texts::product))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::sku))
-        .raw("</th><th scope=\"col\" class=\"number\">")
-        .text(context.t(texts::stock))
-        .raw("</th><th scope=\"col\">")
-        .text(context.t(texts::change))
-        .raw("</th></tr></thead><tbody>");
+    body.raw("<table><thead><tr>");
+    body += columnHeadings(context,
+                           {{texts::product}, {texts::sku}, {texts::stock, true}, {texts::change}});
+    body.raw("</tr></thead><tbody>");
     for (const ProductRow& product : found.rows)
         for (const StockLine& line : stockLines(context, product, *branch)) {
             body.raw("<tr><td>")
