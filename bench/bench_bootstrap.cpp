@@ -4,13 +4,19 @@
 // the same rows straight from the SQLite file and encoding them as one JSON document,
 // no HTTP. The two sides are taken in turns. Also the back office's peak memory.
 
-#include "backoffice_process.h"
 #include "bench_util.h"
+#include "support/backoffice_process.h"
+#include "support/run_until.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -20,6 +26,7 @@
 #include <vector>
 
 using namespace kavenori::bench;
+using namespace kavenori::testing;
 
 namespace {
 
@@ -175,7 +182,10 @@ int main(int argc, char* argv[]) {
     const int products = benchProductCount();
     const QString email = QStringLiteral("bench@example.dz");
     const QString password = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    BackOfficeProcess office(folder.path(), products, email, password);
+    BackOfficeProcess office(QStringLiteral(BACKOFFICE),
+                             demoOfficeOptions(folder.path(), products, email, password));
+    if (!office.waitUntilListening())
+        qFatal("the back office did not start");
     Register till(office, email, password);
     const QString database = folder.filePath(QStringLiteral("office.sqlite"));
     const double memoryBefore = statusMb("VmHWM", QString::number(office.processId()));

@@ -7,9 +7,12 @@
 
 #include "bench_util.h"
 
+#include "support/backoffice_process.h"
 #include "support/memory_stores.h"
 #include "support/operation_fixtures.h"
+#include "support/run_until.h"
 #include "support/scripted_dialogs.h"
+#include "support/stall_meter.h"
 
 #include "core/detached.h"
 #include "core/json_read.h"
@@ -27,13 +30,9 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <atomic>
 #include <csignal>
@@ -42,7 +41,6 @@
 
 #include <execinfo.h>
 #include <pthread.h>
-#include <time.h>
 #include <unistd.h>
 
 using namespace kavenori;
@@ -53,58 +51,6 @@ namespace {
 
 const QString email = QStringLiteral("stall@example.dz");
 const QString password = QStringLiteral("stall-bench-password");
-
-// Notes how late a 2 ms timer on the UI thread comes while it runs.
-class StallMeter {
-public:
-    StallMeter() {
-        _timer.setTimerType(Qt::PreciseTimer);
-        _timer.setInterval(2);
-        QObject::connect(&_timer, &QTimer::timeout, [this] {
-            const double late = double(_clock.nsecsElapsed()) / 1e6 - 2.0;
-            const double busy = uiThreadCpuMs() - _cpuAtTick;
-            _longest = std::max(_longest, late);
-            _longestBusy = std::max(_longestBusy, busy);
-            if (late > 16.0)
-                ++_overFrame;
-            if (busy > 16.0)
-                ++_busyOverFrame;
-            _clock.restart();
-            _cpuAtTick = uiThreadCpuMs();
-        });
-    }
-    void start() {
-        _longest = _longestBusy = 0;
-        _overFrame = _busyOverFrame = 0;
-        _clock.start();
-        _cpuAtTick = uiThreadCpuMs();
-        _timer.start();
-    }
-    void stop() { _timer.stop(); }
-    // How late the latest tick came: what the cashier sees, the machine's other
-    // work included.
-    double longest() const { return _longest; }
-    int overFrame() const { return _overFrame; }
-    // The processor time the UI thread itself spent between two ticks: its own
-    // work, whatever else the machine was doing.
-    double longestBusy() const { return _longestBusy; }
-    int busyOverFrame() const { return _busyOverFrame; }
-
-private:
-    static double uiThreadCpuMs() {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-    }
-
-    QTimer _timer;
-    QElapsedTimer _clock;
-    double _cpuAtTick = 0;
-    double _longest = 0;
-    double _longestBusy = 0;
-    int _overFrame = 0;
-    int _busyOverFrame = 0;
-};
 
 // With KAVENORI_BENCH_TRACE_STALLS set, every event that keeps the UI thread for
 // more than a frame is named, and the UI thread's stack is printed every 8 ms
@@ -168,63 +114,6 @@ private:
     bool _tracing = qEnvironmentVariableIsSet("KAVENORI_BENCH_TRACE_STALLS");
 };
 
-// Runs the event loop until the condition holds; false after the time limit.
-bool until(const std::function<bool()>& condition, int limitMs = 300000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// The back office as a process of its own.
-class Office {
-public:
-    Office(const QString& folder, int products) {
-        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process.start(QStringLiteral(BACKOFFICE),
-                       {QStringLiteral("--db"), folder + QStringLiteral("/office.sqlite"),
-                        QStringLiteral("--insecure-http"), QStringLiteral("--seed-demo"),
-                        QStringLiteral("--demo-email"), email, QStringLiteral("--demo-password"),
-                        password, QStringLiteral("--products"), QString::number(products),
-                        QStringLiteral("--port"), QStringLiteral("0")});
-        until([this] {
-            _output += _process.readAllStandardOutput();
-            return _output.contains("Listening on ") && _output.endsWith('\n');
-        });
-        const qsizetype at = _output.indexOf("Listening on ") + 13;
-        _baseUrl = QString::fromUtf8(_output.mid(at, _output.indexOf('\n', at) - at));
-    }
-    ~Office() {
-        _process.terminate();
-        _process.waitForFinished(10000);
-    }
-    const QString& baseUrl() const { return _baseUrl; }
-
-    // Changes the price of these products, as the back office's own screens would.
-    void reprice(const QStringList& uuids, qint64 price) {
-        QNetworkRequest request(QUrl(_baseUrl + QStringLiteral("/test/reprice")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/json"));
-        const QJsonObject body{{QStringLiteral("uuids"), QJsonArray::fromStringList(uuids)},
-                               {QStringLiteral("price"), price}};
-        QNetworkReply* reply = _network.post(request, QJsonDocument(body).toJson());
-        until([reply] { return reply->isFinished(); });
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-            qFatal("reprice: %s", reply->readAll().constData());
-        reply->deleteLater();
-    }
-
-private:
-    QProcess _process;
-    QByteArray _output;
-    QString _baseUrl;
-    QNetworkAccessManager _network;
-};
-
 // A register with its preferences in a SQLite file of its own.
 struct Register {
     std::shared_ptr<Preferences> preferences;
@@ -265,7 +154,7 @@ void row(const char* situation, StallMeter& meter, double idleLongest,
     const double total = double(elapsed.nsecsElapsed()) / 1e6;
     // The screen draws what the work changed, and a late tick is noted, before the
     // meter stops.
-    until([] { return false; }, 100);
+    runUntil([] { return false; }, 100);
     meter.stop();
     std::printf("%-58s stall %6.1f ms (%3d >16)  UI busy %6.1f ms (%3d >16)  took %6.0f ms"
                 "  idle stall %4.1f ms  resident %4.0f MB before, %4.0f MB after, peak %4.0f MB\n",
@@ -299,11 +188,14 @@ int main(int argc, char* argv[]) {
     QTemporaryDir folder;
     const int products = benchProductCount();
     std::printf("UI stalls with %d products, back office as its own process\n", products);
-    Office office(folder.path(), products);
+    BackOfficeProcess office(QStringLiteral(BACKOFFICE),
+                             demoOfficeOptions(folder.path(), products, email, password));
+    if (!office.waitUntilListening())
+        qFatal("the back office did not start");
 
     StallMeter meter;
     meter.start();
-    until([] { return false; }, 1000);
+    runUntil([] { return false; }, 1000);
     meter.stop();
     const double idle = meter.longest();
 
@@ -315,13 +207,13 @@ int main(int argc, char* argv[]) {
         till.open(office.baseUrl());
         if (!QTest::qWaitForWindowExposed(till.home.get()))
             qFatal("the register's window never showed");
-        until([&till] { return till.state().view() == PosView::SignIn; });
+        runUntil([&till] { return till.state().view() == PosView::SignIn; });
         till.state().setEmail(email);
         till.state().setPassword(password);
         till.dialogs->expect<PinDialogTexts>(QStringLiteral("2580"));
         row("sign-in, first download", meter, idle, [&till] {
             detach(till.state()._login(), "the bench's sign-in");
-            until([&till] { return till.selling(); });
+            runUntil([&till] { return till.selling(); });
         });
     }
     Register till(file, keyring);
@@ -330,7 +222,7 @@ int main(int argc, char* argv[]) {
     if (!QTest::qWaitForWindowExposed(till.home.get()))
         qFatal("the register's window never showed");
     row("start-up with the cache, the back office reachable", meter, idle,
-        [&] { until([&till] { return till.selling() && till.state().online(); }); });
+        [&] { runUntil([&till] { return till.selling() && till.state().online(); }); });
     row("pass with nothing new", meter, idle, [&] { pass(till); });
 
     // Products near the end, and a thousand spread over the catalogue (the bench
@@ -352,7 +244,7 @@ int main(int argc, char* argv[]) {
     row("pass with 1,000 changed products, text in the search field", meter, idle,
         [&] { pass(till); });
     search->clear();
-    until([] { return false; }, 200);
+    runUntil([] { return false; }, 200);
     row("first letter typed in the search field", meter, idle, [&] {
         QTest::keyClick(search, Qt::Key_M);
         QCoreApplication::processEvents();
