@@ -4,6 +4,10 @@
 // preferences in a real SQLite file. A 2 ms timer on the UI thread notes how late each
 // tick comes: the longest stall of each situation, and how many stalls passed one
 // frame (16 ms), beside the same timer's jitter on an idle window.
+// With KAVENORI_BENCH_ACCESSIBILITY set, the window is on X instead, with Qt's
+// accessibility bridge on, and a client in a process of its own asks it for its state
+// every 4 ms, as a screen reader would; run it as
+//   dbus-run-session -- tests/support/with-xvfb.sh build/release/bench/bench_ui_stall
 
 #include "bench_util.h"
 
@@ -30,6 +34,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,10 +42,13 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <execinfo.h>
 #include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace kavenori;
@@ -141,28 +149,107 @@ struct Register {
     bool selling() { return state().view() == PosView::Selling && !state().signingIn(); }
 };
 
-void row(const char* situation, StallMeter& meter, double idleLongest,
-         const std::function<void()>& work) {
-    if (qEnvironmentVariableIsSet("KAVENORI_BENCH_TRACE_STALLS"))
-        std::fprintf(stderr, "== %s\n", situation);
-    QElapsedTimer elapsed;
-    resetPeakResident(); // the peak printed is this row's own
-    const double residentBefore = statusMb("VmRSS");
-    meter.start();
-    elapsed.start();
-    work();
-    const double total = double(elapsed.nsecsElapsed()) / 1e6;
-    // The screen draws what the work changed, and a late tick is noted, before the
-    // meter stops.
-    runUntil([] { return false; }, 100);
-    meter.stop();
-    std::printf("%-58s stall %6.1f ms (%3d >16)  UI busy %6.1f ms (%3d >16)  took %6.0f ms"
-                "  idle stall %4.1f ms  resident %4.0f MB before, %4.0f MB after, peak %4.0f MB\n",
-                situation, meter.longest(), meter.overFrame(), meter.longestBusy(),
-                meter.busyOverFrame(), total, idleLongest, residentBefore, statusMb("VmRSS"),
-                statusMb("VmHWM"));
-    std::fflush(stdout);
+// CLOCK_MONOTONIC, as the probe's clock.
+qint64 monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
+
+// With KAVENORI_BENCH_ACCESSIBILITY set, an accessibility client in a process of its
+// own (accessibility_probe.py) asks the window for its state every 4 ms over AT-SPI,
+// as a screen reader would: the longest answer of each row, and how many answers took
+// more than a frame. What the UI thread's own timer cannot see: the time Qt's
+// accessibility bridge takes to answer.
+class AccessibilityProbe {
+public:
+    void start() {
+        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        _process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PROBE)});
+        QByteArray said;
+        const bool ready = runUntil(
+            [&] {
+                said += _process.readAllStandardOutput();
+                return said.contains("ready\n") || _process.state() == QProcess::NotRunning;
+            },
+            60000);
+        if (!ready || !said.contains("ready\n"))
+            qFatal("the accessibility probe found no window");
+    }
+    void note(const char* situation, qint64 fromNs, qint64 toNs) {
+        _rows.push_back({situation, fromNs, toNs});
+    }
+    // Stops the probe and prints its answers' times, row by row.
+    void report() {
+        _process.terminate();
+        _process.waitForFinished(30000);
+        std::vector<std::pair<qint64, double>> answers; // sent (ns), took (ms)
+        for (const QByteArray& line : _process.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() == 2)
+                answers.emplace_back(fields[0].toLongLong(), fields[1].toDouble() / 1000.0);
+        }
+        std::printf("\nseen from an accessibility client asking the window for its state every "
+                    "4 ms (%zu answers):\n",
+                    answers.size());
+        for (const Row& row : _rows) {
+            int count = 0, overFrame = 0;
+            double longest = 0;
+            for (const auto& [sent, took] : answers) {
+                if (sent < row.fromNs || sent > row.toNs)
+                    continue;
+                ++count;
+                longest = std::max(longest, took);
+                if (took > 16.0)
+                    ++overFrame;
+            }
+            std::printf("%-58s longest answer %6.1f ms (%3d >16 of %5d)\n", row.situation.c_str(),
+                        longest, overFrame, count);
+        }
+    }
+
+private:
+    struct Row {
+        std::string situation;
+        qint64 fromNs, toNs;
+    };
+    QProcess _process;
+    std::vector<Row> _rows;
+};
+
+// Measures each situation with the UI thread's timer and, when there is one, the
+// accessibility client.
+struct Rows {
+    StallMeter& meter;
+    double idleLongest;
+    AccessibilityProbe* probe;
+
+    void measure(const char* situation, const std::function<void()>& work) {
+        if (qEnvironmentVariableIsSet("KAVENORI_BENCH_TRACE_STALLS"))
+            std::fprintf(stderr, "== %s\n", situation);
+        QElapsedTimer elapsed;
+        resetPeakResident(); // the peak printed is this row's own
+        const double residentBefore = statusMb("VmRSS");
+        const qint64 fromNs = monotonicNs();
+        meter.start();
+        elapsed.start();
+        work();
+        const double total = double(elapsed.nsecsElapsed()) / 1e6;
+        // The screen draws what the work changed, and a late tick is noted, before the
+        // meter stops.
+        runUntil([] { return false; }, 100);
+        meter.stop();
+        if (probe)
+            probe->note(situation, fromNs, monotonicNs());
+        std::printf("%-58s stall %6.1f ms (%3d >16)  UI busy %6.1f ms (%3d >16)  took %6.0f ms"
+                    "  idle stall %4.1f ms  resident %4.0f MB before, %4.0f MB after, peak %4.0f "
+                    "MB\n",
+                    situation, meter.longest(), meter.overFrame(), meter.longestBusy(),
+                    meter.busyOverFrame(), total, idleLongest, residentBefore, statusMb("VmRSS"),
+                    statusMb("VmHWM"));
+        std::fflush(stdout);
+    }
+};
 
 void pass(Register& till) {
     waitForTask(till.state()._sync());
@@ -182,7 +269,15 @@ QJsonArray pendingSales(Register& till, int count) {
 
 int main(int argc, char* argv[]) {
     returnLargeBuffersToTheSystem(); // as the register does
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool probing = qEnvironmentVariableIsSet("KAVENORI_BENCH_ACCESSIBILITY");
+    if (probing) {
+        // A window on the X server of DISPLAY, with Qt's bridge to the desktop's
+        // accessibility bus on.
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     TracingApplication application(argc, argv);
     applyPosTheme(application);
     QTemporaryDir folder;
@@ -197,7 +292,8 @@ int main(int argc, char* argv[]) {
     meter.start();
     runUntil([] { return false; }, 1000);
     meter.stop();
-    const double idle = meter.longest();
+    AccessibilityProbe probe;
+    Rows rows{meter, meter.longest(), probing ? &probe : nullptr};
 
     const QString file = folder.filePath(QStringLiteral("preferences.sqlite"));
     const auto keyring = std::make_shared<MemorySecureStore>();
@@ -208,22 +304,26 @@ int main(int argc, char* argv[]) {
         if (!QTest::qWaitForWindowExposed(till.home.get()))
             qFatal("the register's window never showed");
         runUntil([&till] { return till.state().view() == PosView::SignIn; });
+        if (probing)
+            probe.start();
         till.state().setEmail(email);
         till.state().setPassword(password);
         till.dialogs->expect<PinDialogTexts>(QStringLiteral("2580"));
-        row("sign-in, first download", meter, idle, [&till] {
+        rows.measure("sign-in, first download", [&till] {
             detach(till.state()._login(), "the bench's sign-in");
             runUntil([&till] { return till.selling(); });
         });
+        rows.measure("the selling view's first second",
+                     [] { runUntil([] { return false; }, 1000); });
     }
     Register till(file, keyring);
     // From the first frame on (the first frame has a figure of its own: first_frame.sh).
     till.open(office.baseUrl());
     if (!QTest::qWaitForWindowExposed(till.home.get()))
         qFatal("the register's window never showed");
-    row("start-up with the cache, the back office reachable", meter, idle,
-        [&] { runUntil([&till] { return till.selling() && till.state().online(); }); });
-    row("pass with nothing new", meter, idle, [&] { pass(till); });
+    rows.measure("start-up with the cache, the back office reachable",
+                 [&] { runUntil([&till] { return till.selling() && till.state().online(); }); });
+    rows.measure("pass with nothing new", [&] { pass(till); });
 
     // Products near the end, and a thousand spread over the catalogue (the bench
     // keeps their uuids, not a copy of the catalogue).
@@ -236,16 +336,15 @@ int main(int argc, char* argv[]) {
             thousand.append(catalogue.uuid(catalogue.size() - 1 - i * 7 % catalogue.size()));
     }
     office.reprice({nearTheEnd}, 4242);
-    row("pass with 1 changed product near the catalogue's end", meter, idle, [&] { pass(till); });
+    rows.measure("pass with 1 changed product near the catalogue's end", [&] { pass(till); });
 
     office.reprice(thousand, 4343);
     QLineEdit* search = till.home->sellingView()->catalogue()->searchField();
     search->setText(QStringLiteral("mod"));
-    row("pass with 1,000 changed products, text in the search field", meter, idle,
-        [&] { pass(till); });
+    rows.measure("pass with 1,000 changed products, text in the search field", [&] { pass(till); });
     search->clear();
     runUntil([] { return false; }, 200);
-    row("first letter typed in the search field", meter, idle, [&] {
+    rows.measure("first letter typed in the search field", [&] {
         QTest::keyClick(search, Qt::Key_M);
         QCoreApplication::processEvents();
     });
@@ -255,12 +354,14 @@ int main(int argc, char* argv[]) {
         waitForTask(till.preferences->write(keys::outbox, pendingSales(till, pending)));
         const QByteArray name =
             QStringLiteral("pass uploading %1 pending sales").arg(pending).toUtf8();
-        row(name.constData(), meter, idle, [&] { pass(till); });
+        rows.measure(name.constData(), [&] { pass(till); });
         if (till.state().pendingCount() != 0)
             qFatal("the pass left %lld operations",
                    static_cast<long long>(till.state().pendingCount()));
     }
 
+    if (probing)
+        probe.report();
     // For scale beside the memory figures (after them: the encoding takes memory too).
     std::printf("catalogue: %.1f MB of JSON\n",
                 double(till.state().products().jsonText().size()) / 1e6);
