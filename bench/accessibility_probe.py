@@ -5,6 +5,7 @@ Finds the last application registered on the accessibility bus, waits until it h
 a window, prints "ready", then until it gets SIGTERM asks the application for its
 first window and that window for its state, every 4 ms. Then prints one line per
 query: when it was sent (CLOCK_MONOTONIC, ns) and how long its answers took (us).
+With --listen it first registers for object events, as a screen reader does.
 Needs the desktop bus's org.a11y.Bus (at-spi2-core) and python3-gi.
 """
 import signal
@@ -48,8 +49,17 @@ def the_application(bus, limit_s=60):
     sys.exit("no application window on the accessibility bus")
 
 
+def listen_to_object_events(bus):
+    """Registers for the object events, as a screen reader does: the application then
+    sends them (state, children, focus, ...), which it skips while nobody listens."""
+    call(bus, "org.a11y.atspi.Registry", "/org/a11y/atspi/registry", "org.a11y.atspi.Registry",
+         "RegisterEvent", GLib.Variant("(sass)", ("object:", [], "")))
+
+
 def main():
     bus = accessibility_bus()
+    if "--listen" in sys.argv:
+        listen_to_object_events(bus)
     application = the_application(bus)
     stop = []
     signal.signal(signal.SIGTERM, lambda *_: stop.append(True))

@@ -165,7 +165,12 @@ class AccessibilityProbe {
 public:
     void start() {
         _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PROBE)});
+        QStringList arguments{QStringLiteral(PROBE)};
+        // KAVENORI_BENCH_ACCESSIBILITY=listen: the client also listens to the object
+        // events, as a screen reader does.
+        if (qEnvironmentVariable("KAVENORI_BENCH_ACCESSIBILITY") == u"listen")
+            arguments.append(QStringLiteral("--listen"));
+        _process.start(QStringLiteral("/usr/bin/python3"), arguments);
         QByteArray said;
         const bool ready = runUntil(
             [&] {
@@ -309,10 +314,15 @@ int main(int argc, char* argv[]) {
         till.state().setEmail(email);
         till.state().setPassword(password);
         till.dialogs->expect<PinDialogTexts>(QStringLiteral("2580"));
-        rows.measure("sign-in, first download", [&till] {
+        qint64 switchedNs = 0;
+        rows.measure("sign-in, first download", [&till, &switchedNs] {
             detach(till.state()._login(), "the bench's sign-in");
             runUntil([&till] { return till.selling(); });
+            switchedNs = monotonicNs();
         });
+        if (probing)
+            probe.note("the switch to the selling view, 250 ms either side",
+                       switchedNs - 250'000'000, switchedNs + 250'000'000);
         rows.measure("the selling view's first second",
                      [] { runUntil([] { return false; }, 1000); });
     }
