@@ -1,8 +1,8 @@
-// One POST of 1,000 sale operations to the in-process back office over HTTP (each
-// applied in its own transaction), against writing the same rows straight into
-// SQLite with the same tables, settings and one transaction per sale, no HTTP. The
-// two sides are taken in turns (A, B, A, B) over catalogues of the demo's products
-// and KAVENORI_BENCH_PRODUCTS more (100,000 unless set).
+// One POST of 1,000 sale operations to the in-process back office over HTTP (applied
+// 50 to a transaction, each in a savepoint of its own), against writing the same rows
+// straight into SQLite with the same tables, settings, transactions and savepoints, no
+// HTTP. The two sides are taken in turns (A, B, A, B) over catalogues of the demo's
+// products and KAVENORI_BENCH_PRODUCTS more (100,000 unless set).
 
 #include "bench_util.h"
 
@@ -29,6 +29,7 @@ using namespace kavenori::bench;
 namespace {
 
 constexpr int saleCount = 1000;
+constexpr int salesPerTransaction = 50; // as the back office applies an upload
 constexpr int runs = 5;
 
 struct Line {
@@ -265,9 +266,12 @@ public:
 
     void run(const QList<PlannedSale>& sales) {
         Statements& s = *_statements;
-        for (const PlannedSale& planned : sales) {
+        for (qsizetype i = 0; i < sales.size(); ++i) {
+            const PlannedSale& planned = sales.at(i);
+            if (i % salesPerTransaction == 0)
+                s.begin.run();
             const QString operation = newUuid();
-            s.begin.run();
+            s.savepoint.run();
             s.seen.run(operation);
             qint64 total = 0;
             for (const Line& line : planned) {
@@ -285,7 +289,9 @@ public:
                            line.quantity, line.unitPrice);
             s.payment.run(saleId, QStringLiteral("CASH"), total);
             s.accepted.run(operation, _store, saleId, now(), now());
-            s.commit.run();
+            s.release.run();
+            if (i % salesPerTransaction == salesPerTransaction - 1 || i == sales.size() - 1)
+                s.commit.run();
         }
     }
 
@@ -293,6 +299,7 @@ private:
     struct Statements {
         explicit Statements(sqlite3* db)
             : begin(db, "BEGIN IMMEDIATE"), commit(db, "COMMIT"),
+              savepoint(db, "SAVEPOINT operation"), release(db, "RELEASE operation"),
               seen(db, "SELECT store_id FROM accepted_operations WHERE uuid = ?"),
               moveStock(db, "INSERT INTO stock (branch_id, product_id, variant_id, quantity)"
                             " VALUES (?, ?, 0, ?) ON CONFLICT (branch_id, product_id, variant_id)"
@@ -311,8 +318,8 @@ private:
               payment(db, "INSERT INTO sale_payments (sale_id, method, amount) VALUES (?, ?, ?)"),
               accepted(db, "INSERT INTO accepted_operations (uuid, store_id, type, sale_id,"
                            " accepted_at, occurred_at) VALUES (?, ?, 'sale', ?, ?, ?)") {}
-        Statement begin, commit, seen, moveStock, position, change, number, sale, item, payment,
-            accepted;
+        Statement begin, commit, savepoint, release, seen, moveStock, position, change, number,
+            sale, item, payment, accepted;
     };
 
     sqlite3* _db = nullptr;

@@ -1,11 +1,15 @@
 // The back office under load, on SQLite and, when run under
 // tests/backoffice/with-postgres.sh (KAVENORI_POSTGRES_FSYNC=on for a fair figure), on
 // PostgreSQL too:
-//  - sales accepted per second from 20 registers uploading at once (batches of 50),
-//    against the same rows written by one connection with plain SQL statements, one
-//    transaction per sale, no HTTP and no checks;
-//  - the time a GET /pos/branches takes while 24 clients keep failing to sign in, and
-//    while a batch of 1,000 sales is applied, against the same GET on an idle server.
+//  - sales accepted per second from 20 registers uploading at once (4 batches of 50
+//    each), against the same 4,000 sales' rows written by one connection with plain SQL
+//    statements prepared once, 50 sales to a transaction and each in a savepoint, as
+//    the server applies them, no HTTP and no checks; the two sides taken in turns;
+//  - the time a GET /pos/branches takes while 24 clients keep failing to sign in, each
+//    attempt from an address of its own in the loopback range (so the throttle, which
+//    counts by address, lets each reach the password check), and while batches of
+//    1,000 sales are applied one after the other for the whole probe, against the same
+//    GET on an idle server.
 // The password hashing is the production one (120,000 iterations).
 
 #include "bench_util.h"
@@ -20,11 +24,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -58,12 +64,17 @@ QString now() {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
 }
 
-QNetworkReply* send(QNetworkAccessManager& network, const QString& url, const QString& token,
-                    const QJsonObject* body) {
+QNetworkRequest jsonRequest(const QString& url, const QString& token) {
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     if (!token.isEmpty())
         request.setRawHeader(QByteArrayLiteral("Authorization"), "Bearer " + token.toUtf8());
+    return request;
+}
+
+QNetworkReply* send(QNetworkAccessManager& network, const QString& url, const QString& token,
+                    const QJsonObject* body) {
+    const QNetworkRequest request = jsonRequest(url, token);
     return body ? network.post(request, QJsonDocument(*body).toJson(QJsonDocument::Compact))
                 : network.get(request);
 }
@@ -187,81 +198,130 @@ double registersPerSecond(Shop& shop) {
     return registers * batchesPerRegister * salesPerBatch / (double(timer.nsecsElapsed()) / 1e9);
 }
 
-// The rows of the same sales, written by one connection: sales per second.
-double rawInsertsPerSecond(const QString& location, const Shop& shop) {
-    QString error;
-    const std::optional<DatabaseLocation> where = DatabaseLocation::parse(location, &error);
-    if (!where)
-        fail(error);
-    const bool sqlite = where->engine == Engine::Sqlite;
-    QSqlDatabase db = QSqlDatabase::addDatabase(
-        sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), QStringLiteral("raw"));
-    db.setDatabaseName(sqlite ? where->sqlitePath : where->databaseName);
-    db.setHostName(where->host);
-    db.setUserName(where->user);
-    if (!db.open())
-        fail(db.lastError().text());
-    QSqlQuery query(db);
-    const auto run = [&](const QString& sql, const QVariantList& values) {
-        query.prepare(sql);
+// The rows the server writes for the same sales, by one connection with plain SQL:
+// statements prepared once, 50 sales to a transaction, each in a savepoint.
+class RawWriter {
+public:
+    RawWriter(const QString& location, const Shop& shop) {
+        QString error;
+        const std::optional<DatabaseLocation> where = DatabaseLocation::parse(location, &error);
+        if (!where)
+            fail(error);
+        _sqlite = where->engine == Engine::Sqlite;
+        _db = QSqlDatabase::addDatabase(
+            _sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QPSQL"), QStringLiteral("raw"));
+        _db.setDatabaseName(_sqlite ? where->sqlitePath : where->databaseName);
+        _db.setHostName(where->host);
+        _db.setUserName(where->user);
+        if (!_db.open())
+            fail(_db.lastError().text());
+        if (_sqlite)
+            QSqlQuery(_db).exec(QStringLiteral("PRAGMA synchronous = FULL"));
+        _store = single(QStringLiteral("SELECT id FROM stores"), {});
+        _branch = single(QStringLiteral("SELECT id FROM branches WHERE uuid = ?"), {shop.branch});
+        _till = single(QStringLiteral("SELECT id FROM registers WHERE branch_id = ?"), {_branch});
+        for (const QString& uuid : shop.products)
+            _products.append(
+                single(QStringLiteral("SELECT id FROM products WHERE uuid = ?"), {uuid}));
+        const auto prepared = [this](const char* sql) {
+            auto query = std::make_unique<QSqlQuery>(_db);
+            if (!query->prepare(QString::fromLatin1(sql)))
+                fail(query->lastError().text());
+            return query;
+        };
+        _seen = prepared("SELECT store_id FROM accepted_operations WHERE uuid = ?");
+        _stock = prepared("UPDATE stock SET quantity = quantity - ? WHERE branch_id = ? AND"
+                          " product_id = ? AND variant_id = 0");
+        _position = prepared("UPDATE stores SET last_change = last_change + 1 WHERE id = ?"
+                             " RETURNING last_change");
+        _change = prepared("INSERT INTO product_changes (store_id, seq, product_id, branch_id)"
+                           " VALUES (?, ?, ?, ?)");
+        _number = prepared("UPDATE stores SET last_sale_number = last_sale_number + 1"
+                           " WHERE id = ? RETURNING last_sale_number");
+        _sale = prepared("INSERT INTO sales (uuid, store_id, branch_id, register_id,"
+                         " operation_uuid, sale_number, total_amount, discount_total,"
+                         " stock_conflict, occurred_at) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, ?)"
+                         " RETURNING id");
+        _item = prepared("INSERT INTO sale_items (uuid, sale_id, line_uuid, product_id,"
+                         " quantity, unit_price) VALUES (?, ?, ?, ?, ?, 100)");
+        _payment = prepared("INSERT INTO sale_payments (sale_id, method, amount)"
+                            " VALUES (?, 'CASH', ?)");
+        _accepted = prepared("INSERT INTO accepted_operations (uuid, store_id, type, sale_id,"
+                             " accepted_at, occurred_at) VALUES (?, ?, 'sale', ?, ?, ?)");
+    }
+    ~RawWriter() {
+        _seen.reset();
+        _stock.reset();
+        _position.reset();
+        _change.reset();
+        _number.reset();
+        _sale.reset();
+        _item.reset();
+        _payment.reset();
+        _accepted.reset();
+        _db.close();
+        _db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    }
+    RawWriter(const RawWriter&) = delete;
+    RawWriter& operator=(const RawWriter&) = delete;
+
+    // As many sales as the registers send; sales per second.
+    double salesPerSecond() {
+        constexpr int count = registers * batchesPerRegister * salesPerBatch;
+        QSqlQuery control(_db);
+        QElapsedTimer timer;
+        timer.start();
+        for (int i = 0; i < count; ++i) {
+            if (i % salesPerBatch == 0)
+                exec(control, _sqlite ? "BEGIN IMMEDIATE" : "BEGIN");
+            exec(control, "SAVEPOINT operation");
+            const QString operation = newUuid();
+            const qint64 product = _products[i % _products.size()];
+            const qint64 quantity = 1 + i % 3;
+            run(*_seen, {operation});
+            run(*_stock, {quantity, _branch, product});
+            run(*_change, {_store, run(*_position, {_store}), product, _branch});
+            const qint64 number = run(*_number, {_store});
+            const qint64 saleId = run(*_sale, {newUuid(), _store, _branch, _till, operation,
+                                               QString::number(number), quantity * 100, now()});
+            run(*_item, {newUuid(), saleId, newUuid(), product, quantity});
+            run(*_payment, {saleId, quantity * 100});
+            run(*_accepted, {operation, _store, saleId, now(), now()});
+            exec(control, "RELEASE operation");
+            if (i % salesPerBatch == salesPerBatch - 1)
+                exec(control, "COMMIT");
+        }
+        return count / (double(timer.nsecsElapsed()) / 1e9);
+    }
+
+private:
+    static void exec(QSqlQuery& query, const char* sql) {
+        if (!query.exec(QString::fromLatin1(sql)))
+            fail(query.lastError().text());
+    }
+    static qint64 run(QSqlQuery& query, const QVariantList& values) {
         for (int i = 0; i < values.size(); ++i)
             query.bindValue(i, values[i]);
         if (!query.exec())
             fail(query.lastError().text());
-        return query.next() ? query.value(0).toLongLong() : 0;
-    };
-    if (sqlite)
-        query.exec(QStringLiteral("PRAGMA synchronous = FULL"));
-    const qint64 store = run(QStringLiteral("SELECT id FROM stores"), {});
-    const qint64 branch =
-        run(QStringLiteral("SELECT id FROM branches WHERE uuid = ?"), {shop.branch});
-    const qint64 till =
-        run(QStringLiteral("SELECT id FROM registers WHERE branch_id = ?"), {branch});
-    const qint64 product =
-        run(QStringLiteral("SELECT id FROM products WHERE uuid = ?"), {shop.products.first()});
-    constexpr int count = 500;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < count; ++i) {
-        const QString operation = newUuid();
-        query.exec(sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN"));
-        run(QStringLiteral("UPDATE stock SET quantity = quantity - 1 WHERE branch_id = ? AND"
-                           " product_id = ? AND variant_id = 0"),
-            {branch, product});
-        const qint64 seq = run(QStringLiteral("UPDATE stores SET last_change = last_change + 1"
-                                              " WHERE id = ? RETURNING last_change"),
-                               {store});
-        run(QStringLiteral("INSERT INTO product_changes (store_id, seq, product_id, branch_id)"
-                           " VALUES (?, ?, ?, ?)"),
-            {store, seq, product, branch});
-        const qint64 number = run(QStringLiteral("UPDATE stores SET last_sale_number ="
-                                                 " last_sale_number + 1 WHERE id = ?"
-                                                 " RETURNING last_sale_number"),
-                                  {store});
-        const qint64 saleId = run(
-            QStringLiteral("INSERT INTO sales (uuid, store_id, branch_id, register_id,"
-                           " operation_uuid, sale_number, total_amount, discount_total,"
-                           " stock_conflict, occurred_at) VALUES (?, ?, ?, ?, ?, ?, 100, 0, 0, ?)"
-                           " RETURNING id"),
-            {newUuid(), store, branch, till, operation, QString::number(number), now()});
-        run(QStringLiteral("INSERT INTO sale_items (uuid, sale_id, line_uuid, product_id,"
-                           " quantity, unit_price) VALUES (?, ?, ?, ?, 1, 100)"),
-            {newUuid(), saleId, newUuid(), product});
-        run(QStringLiteral("INSERT INTO sale_payments (sale_id, method, amount)"
-                           " VALUES (?, 'CASH', 100)"),
-            {saleId});
-        run(QStringLiteral("INSERT INTO accepted_operations (uuid, store_id, type, sale_id,"
-                           " accepted_at, occurred_at) VALUES (?, ?, 'sale', ?, ?, ?)"),
-            {operation, store, saleId, now(), now()});
-        query.exec(QStringLiteral("COMMIT"));
+        const qint64 first = query.next() ? query.value(0).toLongLong() : 0;
+        query.finish(); // no statement left in progress at the commit
+        return first;
     }
-    const double perSecond = count / (double(timer.nsecsElapsed()) / 1e9);
-    query = QSqlQuery();
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
-    return perSecond;
-}
+    qint64 single(const QString& sql, const QVariantList& values) {
+        QSqlQuery query(_db);
+        query.prepare(sql);
+        return run(query, values);
+    }
+
+    QSqlDatabase _db;
+    bool _sqlite = true;
+    qint64 _store = 0, _branch = 0, _till = 0;
+    QList<qint64> _products;
+    std::unique_ptr<QSqlQuery> _seen, _stock, _position, _change, _number, _sale, _item, _payment,
+        _accepted;
+};
 
 // Median and longest time of GET /pos/branches, one after the other, while `load` runs.
 std::pair<double, double> branchesLatencyMs(Shop& shop, const std::function<void()>& load,
@@ -286,63 +346,169 @@ std::pair<double, double> branchesLatencyMs(Shop& shop, const std::function<void
     return {times[times.size() / 2], times.back()};
 }
 
+// A client failing to sign in, again and again, each attempt from the next address of
+// the loopback range (127.0.1.0 on): a crowd of machines, none of which the throttle
+// has seen fail.
+class FailingSignIns {
+public:
+    FailingSignIns(const QString& loginUrl, int clients) : _url(loginUrl) {
+        for (int client = 0; client < clients; ++client)
+            attempt();
+    }
+    // Lets the attempts on their way end.
+    void stop() {
+        _running = false;
+        QEventLoop loop;
+        while (_inFlight > 0) {
+            QTimer::singleShot(5, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+    // The answers' status codes, counted.
+    const QMap<int, int>& answers() const { return _answers; }
+
+private:
+    void attempt() {
+        if (!_running)
+            return;
+        const quint32 address = (127u << 24) + 256u + quint32(_next);
+        const QByteArray body =
+            QJsonDocument(
+                QJsonObject{{QStringLiteral("email"), QStringLiteral("x%1@example.dz").arg(_next)},
+                            {QStringLiteral("password"), QStringLiteral("faux")}})
+                .toJson(QJsonDocument::Compact);
+        ++_next;
+        ++_inFlight;
+        auto* socket = new QTcpSocket;
+        if (!socket->bind(QHostAddress(address)))
+            fail(QStringLiteral("cannot bind ") + QHostAddress(address).toString());
+        auto* answer = new QByteArray;
+        QObject::connect(socket, &QTcpSocket::connected, [this, socket, body] {
+            socket->write("POST " + _url.path().toUtf8() +
+                          " HTTP/1.1\r\nHost: " + _url.authority().toUtf8() +
+                          "\r\nContent-Type: application/json\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        });
+        QObject::connect(socket, &QTcpSocket::readyRead,
+                         [socket, answer] { *answer += socket->readAll(); });
+        // The end of an attempt, answered or not.
+        QObject::connect(socket, &QTcpSocket::stateChanged,
+                         [this, socket, answer](QAbstractSocket::SocketState state) {
+                             if (state != QAbstractSocket::UnconnectedState)
+                                 return;
+                             *answer += socket->readAll();
+                             // "HTTP/1.1 401 ...", or 0 when the connection failed
+                             ++_answers[answer->mid(9, 3).toInt()];
+                             delete answer;
+                             socket->deleteLater();
+                             --_inFlight;
+                             attempt();
+                         });
+        socket->connectToHost(_url.host(), quint16(_url.port()));
+    }
+
+    QUrl _url;
+    bool _running = true;
+    int _next = 0;
+    int _inFlight = 0;
+    QMap<int, int> _answers;
+};
+
+// Batches of 1,000 sales uploaded one after the other until stopped. Their bodies are
+// made beforehand, so that making them does not hold the probe's thread.
+class BigBatches {
+public:
+    BigBatches(Shop& shop, int count) : _shop(shop) {
+        for (int i = 0; i < count; ++i)
+            _bodies.append(QJsonDocument(batch(shop, 1000000 + i * 1000, 1000))
+                               .toJson(QJsonDocument::Compact));
+    }
+    void start() { next(); }
+    void stop() { _running = false; }
+    // Waits for the batch on its way; false when they ran out before the stop.
+    bool finish() {
+        while (_inFlight) {
+            QEventLoop loop;
+            QObject::connect(_inFlight, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return !_ranOut;
+    }
+    int applied() const { return _applied; }
+
+private:
+    void next() {
+        _inFlight = nullptr;
+        if (!_running)
+            return;
+        if (_bodies.isEmpty()) {
+            _ranOut = true;
+            return;
+        }
+        _inFlight = _network.post(
+            jsonRequest(_shop.server.baseUrl() + QStringLiteral("/pos/operations") + _shop.query,
+                        _shop.token),
+            _bodies.takeFirst());
+        QObject::connect(_inFlight, &QNetworkReply::finished, [this, reply = _inFlight] {
+            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+                fail(QStringLiteral("a batch failed: ") + QString::fromUtf8(reply->readAll()));
+            reply->deleteLater();
+            ++_applied;
+            next();
+        });
+    }
+
+    Shop& _shop;
+    QNetworkAccessManager _network;
+    QList<QByteArray> _bodies;
+    QNetworkReply* _inFlight = nullptr;
+    bool _running = true;
+    bool _ranOut = false;
+    int _applied = 0;
+};
+
 void measure(const char* engine, const QString& location) {
     std::unique_ptr<Shop> shop = openShop(location);
     const double idle = branchesLatencyMs(*shop, {}, {}).first;
 
-    // 24 clients failing to sign in, each sending its next attempt when answered.
-    std::vector<std::unique_ptr<QNetworkAccessManager>> attackers;
-    bool flooding = true;
-    std::function<void(int)> attack = [&](int client) {
-        if (!flooding)
-            return;
-        const QJsonObject body{
-            {QStringLiteral("email"), QStringLiteral("x%1@example.dz").arg(client)},
-            {QStringLiteral("password"), QStringLiteral("faux")}};
-        QNetworkReply* reply =
-            send(*attackers[size_t(client)], shop->server.baseUrl() + QStringLiteral("/auth/login"),
-                 {}, &body);
-        QObject::connect(reply, &QNetworkReply::finished, [&, reply, client] {
-            reply->deleteLater();
-            attack(client);
-        });
-    };
+    std::unique_ptr<FailingSignIns> attackers;
     const auto [flooded, floodedWorst] = branchesLatencyMs(
         *shop,
         [&] {
-            for (int client = 0; client < failingClients; ++client) {
-                attackers.push_back(std::make_unique<QNetworkAccessManager>());
-                attack(client);
-            }
+            attackers = std::make_unique<FailingSignIns>(
+                shop->server.baseUrl() + QStringLiteral("/auth/login"), failingClients);
         },
-        [&] { flooding = false; });
+        [&] { attackers->stop(); });
+    QStringList answers;
+    for (auto it = attackers->answers().begin(); it != attackers->answers().end(); ++it)
+        answers.append(QStringLiteral("%1 x %2").arg(it.value()).arg(it.key()));
 
-    QNetworkAccessManager uploader;
-    QNetworkReply* big = nullptr;
-    const QJsonObject maximal = batch(*shop, 1000000, 1000);
+    BigBatches batches(*shop, 12);
     const auto [loaded, loadedWorst] = branchesLatencyMs(
-        *shop,
-        [&] {
-            big = send(uploader,
-                       shop->server.baseUrl() + QStringLiteral("/pos/operations") + shop->query,
-                       shop->token, &maximal);
-        },
-        {});
-    const bool stillApplying = !big->isFinished();
-    wait(big);
+        *shop, [&] { batches.start(); }, [&] { batches.stop(); });
+    if (!batches.finish())
+        fail(QStringLiteral("the batches ran out before the last GET"));
 
-    const double perSecond = registersPerSecond(*shop);
-    const double raw = rawInsertsPerSecond(location, *shop);
+    // The two sides in turns, each writing the same number of sales.
+    RawWriter raw(location, *shop);
+    std::vector<double> servers, raws;
+    for (int round = 0; round < 3; ++round) {
+        servers.push_back(registersPerSecond(*shop));
+        raws.push_back(raw.salesPerSecond());
+    }
+    std::sort(servers.begin(), servers.end());
+    std::sort(raws.begin(), raws.end());
     std::printf("%s\n", engine);
-    std::printf("  %-46s %10.0f ops/s   baseline %-34s %10.0f ops/s\n",
-                "sales accepted/s, 20 registers at once", perSecond, "raw inserts of the same rows",
-                raw);
-    std::printf("  %-46s %10.1f ms    baseline %-34s %10.1f ms   (longest %.1f ms)\n",
+    std::printf("  %-46s %10.0f ops/s   baseline %-34s %10.0f ops/s   ratio %.2f\n",
+                "sales accepted/s, 20 registers at once", servers[1],
+                "raw batched inserts, same rows", raws[1], servers[1] / raws[1]);
+    std::printf("  %-46s %10.1f ms    baseline %-34s %10.1f ms   (longest %.1f ms; answers %s)\n",
                 "GET /pos/branches, 24 failing sign-ins", flooded, "the same GET, idle", idle,
-                floodedWorst);
-    std::printf("  %-46s %10.1f ms    baseline %-34s %10.1f ms   (longest %.1f ms%s)\n",
-                "GET /pos/branches, 1,000 sales applied", loaded, "the same GET, idle", idle,
-                loadedWorst, stillApplying ? "" : "; the batch ended before the last GET");
+                floodedWorst, qPrintable(answers.join(QStringLiteral(", "))));
+    std::printf("  %-46s %10.1f ms    baseline %-34s %10.1f ms   (longest %.1f ms; %d batches"
+                " applied during the probe)\n",
+                "GET /pos/branches, 1,000-sale batches applied", loaded, "the same GET, idle", idle,
+                loadedWorst, batches.applied());
     std::fflush(stdout);
 }
 

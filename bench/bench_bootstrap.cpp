@@ -1,16 +1,24 @@
 // A register's bootstrap from a back office process of its own over a catalogue of the
 // demo's products and KAVENORI_BENCH_PRODUCTS more (100,000 unless set): the time to
 // its first byte, to its last, and the longest silence between bytes, against reading
-// the same rows straight from the SQLite file and encoding them as one JSON document,
-// no HTTP. The two sides are taken in turns. Also the back office's peak memory.
+// the same rows straight from the SQLite file and writing them out as JSON text row by
+// row, as a streamed answer is written, no HTTP: the first byte against the first
+// product written, the last against the last. The two sides are taken in turns. Also
+// the back office's peak memory.
 
-#include "backoffice_process.h"
 #include "bench_util.h"
+#include "support/backoffice_process.h"
+#include "support/run_until.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -20,6 +28,7 @@
 #include <vector>
 
 using namespace kavenori::bench;
+using namespace kavenori::testing;
 
 namespace {
 
@@ -105,9 +114,39 @@ private:
     qint64 _bytes = 0;
 };
 
+// A JSON string of UTF-8 text, escaped; the runs with nothing to escape are copied whole.
+void appendString(QByteArray& out, const unsigned char* text) {
+    out += '"';
+    const unsigned char* run = text;
+    for (const unsigned char* c = text; c && *c; ++c) {
+        if (*c != '"' && *c != '\\' && *c >= 0x20)
+            continue;
+        out.append(reinterpret_cast<const char*>(run), c - run);
+        out += '\\';
+        if (*c < 0x20) {
+            out += "u00";
+            out += "0123456789abcdef"[*c >> 4];
+            out += "0123456789abcdef"[*c & 15];
+        } else {
+            out += char(*c);
+        }
+        run = c + 1;
+    }
+    if (run)
+        out.append(reinterpret_cast<const char*>(run));
+    out += '"';
+}
+
 // The direct side: the store's products with their variants and the first branch's
-// stock, read from the same file and encoded as one document.
-QByteArray readAndEncode(const QString& path) {
+// stock, read from the same file and written out as one JSON text, row by row.
+struct Encoded {
+    QByteArray text;
+    double firstProductMs; // when the first product was written
+};
+
+Encoded readAndEncode(const QString& path) {
+    QElapsedTimer clock;
+    clock.start();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         qFatal("cannot open %s", qPrintable(path));
@@ -119,9 +158,9 @@ QByteArray readAndEncode(const QString& path) {
             each(statement);
         sqlite3_finalize(statement);
     };
-    const auto text = [](sqlite3_stmt* statement, int column) {
-        return QString::fromUtf8(
-            reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
+    const auto field = [](QByteArray& out, const char* name, sqlite3_stmt* row, int column) {
+        out += name;
+        appendString(out, sqlite3_column_text(row, column));
     };
     QHash<qint64, qint64> productStock, variantStock;
     rows("SELECT product_id, variant_id, quantity FROM stock"
@@ -130,41 +169,47 @@ QByteArray readAndEncode(const QString& path) {
              productStock[sqlite3_column_int64(row, 0)] += sqlite3_column_int64(row, 2);
              variantStock[sqlite3_column_int64(row, 1)] = sqlite3_column_int64(row, 2);
          });
-    QHash<qint64, QJsonArray> variants;
+    QHash<qint64, QByteArray> variants; // each product's variants, as JSON text
     rows("SELECT product_id, id, uuid, sku, barcode, size, color, price FROM variants ORDER BY id",
          [&](sqlite3_stmt* row) {
-             QJsonObject variant{{QStringLiteral("uuid"), text(row, 2)},
-                                 {QStringLiteral("sku"), text(row, 3)},
-                                 {QStringLiteral("barcode"), text(row, 4)},
-                                 {QStringLiteral("size"), text(row, 5)},
-                                 {QStringLiteral("color"), text(row, 6)},
-                                 {QStringLiteral("stockQuantity"),
-                                  variantStock.value(sqlite3_column_int64(row, 1))}};
+             QByteArray& out = variants[sqlite3_column_int64(row, 0)];
+             out += out.isEmpty() ? "{" : ",{";
+             field(out, "\"uuid\":", row, 2);
+             field(out, ",\"sku\":", row, 3);
+             field(out, ",\"barcode\":", row, 4);
+             field(out, ",\"size\":", row, 5);
+             field(out, ",\"color\":", row, 6);
+             out += ",\"stockQuantity\":" +
+                    QByteArray::number(variantStock.value(sqlite3_column_int64(row, 1)));
              if (sqlite3_column_type(row, 7) != SQLITE_NULL)
-                 variant.insert(QStringLiteral("price"), sqlite3_column_int64(row, 7));
-             variants[sqlite3_column_int64(row, 0)].append(variant);
+                 out += ",\"price\":" + QByteArray::number(sqlite3_column_int64(row, 7));
+             out += '}';
          });
-    QJsonArray products;
+    Encoded encoded{QByteArrayLiteral("{\"data\":{\"products\":["), -1};
+    QByteArray& out = encoded.text;
     rows("SELECT id, uuid, title_fr, title_ar, title_en, sku, barcode, price, product_type,"
          " updated_at FROM products WHERE deleted = 0 ORDER BY id",
          [&](sqlite3_stmt* row) {
              const qint64 id = sqlite3_column_int64(row, 0);
-             products.append(QJsonObject{{QStringLiteral("uuid"), text(row, 1)},
-                                         {QStringLiteral("titleFr"), text(row, 2)},
-                                         {QStringLiteral("titleAr"), text(row, 3)},
-                                         {QStringLiteral("titleEn"), text(row, 4)},
-                                         {QStringLiteral("sku"), text(row, 5)},
-                                         {QStringLiteral("barcode"), text(row, 6)},
-                                         {QStringLiteral("price"), sqlite3_column_int64(row, 7)},
-                                         {QStringLiteral("productType"), text(row, 8)},
-                                         {QStringLiteral("stockQuantity"), productStock.value(id)},
-                                         {QStringLiteral("variants"), variants.value(id)},
-                                         {QStringLiteral("updatedAt"), text(row, 9)}});
+             out += encoded.firstProductMs < 0 ? "{" : ",{";
+             field(out, "\"uuid\":", row, 1);
+             field(out, ",\"titleFr\":", row, 2);
+             field(out, ",\"titleAr\":", row, 3);
+             field(out, ",\"titleEn\":", row, 4);
+             field(out, ",\"sku\":", row, 5);
+             field(out, ",\"barcode\":", row, 6);
+             out += ",\"price\":" + QByteArray::number(sqlite3_column_int64(row, 7));
+             field(out, ",\"productType\":", row, 8);
+             out += ",\"stockQuantity\":" + QByteArray::number(productStock.value(id));
+             out += ",\"variants\":[" + variants.value(id) + ']';
+             field(out, ",\"updatedAt\":", row, 9);
+             out += '}';
+             if (encoded.firstProductMs < 0)
+                 encoded.firstProductMs = double(clock.nsecsElapsed()) / 1e6;
          });
+    out += "]}}";
     sqlite3_close(db);
-    return QJsonDocument(QJsonObject{{QStringLiteral("data"),
-                                      QJsonObject{{QStringLiteral("products"), products}}}})
-        .toJson(QJsonDocument::Compact);
+    return encoded;
 }
 
 } // namespace
@@ -175,23 +220,31 @@ int main(int argc, char* argv[]) {
     const int products = benchProductCount();
     const QString email = QStringLiteral("bench@example.dz");
     const QString password = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    BackOfficeProcess office(folder.path(), products, email, password);
+    BackOfficeProcess office(QStringLiteral(BACKOFFICE),
+                             demoOfficeOptions(folder.path(), products, email, password));
+    if (!office.waitUntilListening())
+        qFatal("the back office did not start");
     Register till(office, email, password);
     const QString database = folder.filePath(QStringLiteral("office.sqlite"));
     const double memoryBefore = statusMb("VmHWM", QString::number(office.processId()));
     Timings timings;
+    std::vector<double> firstProducts;
     qint64 encodedBytes = 0;
     const Medians medians = interleavedMs(
         runs, [&] { till.bootstrap(timings); },
-        [&] { encodedBytes = readAndEncode(database).size(); });
+        [&] {
+            const Encoded encoded = readAndEncode(database);
+            encodedBytes = encoded.text.size();
+            firstProducts.push_back(encoded.firstProductMs);
+        });
     std::printf("catalogue: the demo's products and %d more; answer %.1f MB (direct %.1f MB)\n",
                 products, double(till.bytes()) / 1e6, double(encodedBytes) / 1e6);
     report("bootstrap over HTTP, first byte", median(timings.firstByteMs),
-           "rows read and encoded, no HTTP", medians.baseline);
-    report("bootstrap over HTTP, last byte", medians.work, "rows read and encoded, no HTTP",
+           "first product written, no HTTP", median(firstProducts));
+    report("bootstrap over HTTP, last byte", medians.work, "last product written, no HTTP",
            medians.baseline);
-    report("bootstrap over HTTP, longest silence", median(timings.longestSilenceMs),
-           "rows read and encoded, no HTTP", medians.baseline);
+    std::printf("%-48s %10.3f ms\n", "bootstrap over HTTP, longest silence",
+                median(timings.longestSilenceMs));
     std::printf("back office peak memory: %.0f MiB after start, %.0f MiB after the bootstraps\n",
                 memoryBefore, statusMb("VmHWM", QString::number(office.processId())));
     return 0;

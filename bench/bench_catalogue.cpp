@@ -1,6 +1,10 @@
-// Catalogue figures with 100,000 generated products (about 500 bytes each):
-// restore of the cached catalogue and a 1 MB preferences write, each against a
-// raw baseline. (Typing, scanning and tapping are in bench_selling.)
+// Catalogue figures with generated products (about 500 bytes each; 100,000 unless
+// KAVENORI_BENCH_PRODUCTS says otherwise), each side against a raw baseline, the two
+// taken in turns (A, B, A, B):
+//  - restore of the cached catalogue, against reading its stored bytes straight from
+//    the same SQLite file (the least a restore does);
+//  - a 1 MB preferences write, against one raw durable SQLite write of its bytes.
+// (Typing, scanning and tapping are in bench_selling.)
 
 #include "bench_util.h"
 #include "raw_sqlite.h"
@@ -20,47 +24,59 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <sqlite3.h>
+
 using namespace kavenori;
 using namespace kavenori::bench;
 
 namespace {
 
-constexpr int productCount = 100000;
+// The stored value of a key, read straight from the preferences' SQLite file.
+qsizetype storedBytes(const QString& path, const QString& key) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* select = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_prepare_v2(db, "SELECT value FROM preferences WHERE key = ?1", -1, &select, nullptr);
+    const QByteArray name = key.toUtf8();
+    sqlite3_bind_text(select, 1, name.constData(), int(name.size()), SQLITE_STATIC);
+    QByteArray value;
+    if (sqlite3_step(select) == SQLITE_ROW)
+        value = QByteArray(static_cast<const char*>(sqlite3_column_blob(select, 0)),
+                           sqlite3_column_bytes(select, 0));
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return value.size();
+}
 
-void restoreOfTheCachedCatalogue(const QTemporaryDir& folder, const QJsonArray& catalogue,
-                                 const QByteArray& bytes) {
+void restoreOfTheCachedCatalogue(const QTemporaryDir& folder, const QJsonArray& catalogue) {
     const QString path = folder.filePath(QStringLiteral("restore.sqlite"));
     {
         Preferences prefs(std::make_unique<SqlitePreferencesStore>(path));
         waitForTask(prefs.write(keys::catalogue, testing::recordsOf(catalogue)));
     }
-    // Both run on a worker thread, as the store decodes, and take turns so that
-    // neither finds memory the other left warm.
+    // Both read on a worker thread, as the store does.
     auto secure = std::make_shared<testing::MemorySecureStore>();
-    std::vector<double> restores, parses;
-    for (int round = 0; round < 5; ++round) {
-        restores.push_back(medianMs(1, [&] {
+    const qsizetype productCount = catalogue.size();
+    const Medians medians = interleavedMs(
+        5,
+        [&] {
             auto prefs =
                 std::make_shared<Preferences>(std::make_unique<SqlitePreferencesStore>(path));
             PosRepository repo(QStringLiteral("https://localhost/api/v1"), {prefs, secure});
             const CachedBootstrap cached = waitForTask(repo.cachedBootstrap());
             if (cached.products.size() != productCount)
                 std::abort();
-        }));
-        parses.push_back(medianMs(1, [&] {
+        },
+        [&] {
             QThreadPool worker;
             worker.setMaxThreadCount(1);
-            const auto parsed = QtConcurrent::run(
-                &worker, [&bytes] { return QJsonDocument::fromJson(bytes).array().size(); });
-            if (parsed.result() != productCount)
+            const auto read = QtConcurrent::run(
+                &worker, [&path] { return storedBytes(path, keys::catalogue.name); });
+            if (read.result() == 0)
                 std::abort();
-        }));
-    }
-    std::sort(restores.begin(), restores.end());
-    std::sort(parses.begin(), parses.end());
-    const double restore = restores[2];
-    const double parse = parses[2];
-    report("restore of the cached catalogue", restore, "raw JSON parse (worker)", parse);
+        });
+    report("restore of the cached catalogue", medians.work, "raw read of its stored bytes",
+           medians.baseline);
 }
 
 void oneMegabyteWrite(const QTemporaryDir& folder) {
@@ -74,14 +90,18 @@ void oneMegabyteWrite(const QTemporaryDir& folder) {
     encoded = QJsonDocument(value).toJson(QJsonDocument::Compact);
     Preferences prefs(
         std::make_unique<SqlitePreferencesStore>(folder.filePath(QStringLiteral("write.sqlite"))));
+    RawSqliteWriter raw(folder.filePath(QStringLiteral("raw.sqlite")));
     int round = 0;
-    const double write = medianMs(15, [&] {
-        QJsonArray changed = value;
-        changed.append(++round); // a new value each time: equal values are not written again
-        waitForTask(prefs.write(keys::outbox, changed));
-    });
-    const double raw = rawSqliteWriteMs(folder.filePath(QStringLiteral("raw.sqlite")), encoded, 15);
-    report("1 MB preferences write (encode + durable write)", write, "raw SQLite insert", raw);
+    const Medians medians = interleavedMs(
+        15,
+        [&] {
+            QJsonArray changed = value;
+            changed.append(++round); // a new value each time: equal values are not written again
+            waitForTask(prefs.write(keys::outbox, changed));
+        },
+        [&] { raw.write(encoded); });
+    report("1 MB preferences write (encode + durable write)", medians.work, "raw SQLite insert",
+           medians.baseline);
 }
 
 } // namespace
@@ -89,11 +109,12 @@ void oneMegabyteWrite(const QTemporaryDir& folder) {
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     QTemporaryDir folder;
+    const int productCount = benchProductCount();
     const QJsonArray catalogue = testing::generatedCatalogue(productCount);
-    const QByteArray bytes = QJsonDocument(catalogue).toJson(QJsonDocument::Compact);
+    const qsizetype bytes = QJsonDocument(catalogue).toJson(QJsonDocument::Compact).size();
     std::printf("catalogue: %d products, %.1f MB of JSON (%.0f bytes each)\n", productCount,
-                bytes.size() / 1e6, double(bytes.size()) / productCount);
-    restoreOfTheCachedCatalogue(folder, catalogue, bytes);
+                double(bytes) / 1e6, double(bytes) / productCount);
+    restoreOfTheCachedCatalogue(folder, catalogue);
     oneMegabyteWrite(folder);
     return 0;
 }

@@ -7,10 +7,11 @@
 //    of a 2 ms timer on this (the UI) thread during the pass.
 // Each pair of sides is taken in turns (A, B, A, B).
 
-#include "backoffice_process.h"
 #include "bench_util.h"
 #include "raw_sqlite.h"
-#include "stall_meter.h"
+#include "support/backoffice_process.h"
+#include "support/run_until.h"
+#include "support/stall_meter.h"
 
 #include "core/json_read.h"
 #include "core/pos_repository.h"
@@ -30,6 +31,7 @@
 
 using namespace kavenori;
 using namespace kavenori::bench;
+using namespace kavenori::testing;
 
 namespace {
 
@@ -200,7 +202,10 @@ int main(int argc, char* argv[]) {
     QTemporaryDir folder;
     const int products = benchProductCount();
     std::printf("outbox figures, back office as its own process with %d products\n", products);
-    BackOfficeProcess office(folder.path(), products, email, password);
+    BackOfficeProcess office(QStringLiteral(BACKOFFICE),
+                             demoOfficeOptions(folder.path(), products, email, password));
+    if (!office.waitUntilListening())
+        qFatal("the back office did not start");
     Register till(folder.filePath(QStringLiteral("register.sqlite")), office.baseUrl());
     const Shop shop = signIn(till);
     till.prefs->waitForWrites();

@@ -1,15 +1,17 @@
 // The screen's synchronisation pass with 1,000 operations pending: from the pass
 // starting to the screen showing its result (the header's count gone), against
-// the repository's upload alone of the same 1,000 operations in the same run.
+// the repository's upload alone of the same 1,000 operations, taken in turns. Both
+// sides sync to disk: the register's preferences and the back office's database are
+// SQLite files with their usual settings.
 
 #include "bench_util.h"
 
 #include "support/memory_stores.h"
 #include "support/operation_fixtures.h"
-#include "support/screen_services.h"
 #include "support/scripted_dialogs.h"
 
 #include "backoffice/back_office_server.h"
+#include "core/sqlite_preferences_store.h"
 #include "core/store_keys.h"
 #include "core/wait_for.h"
 #include "ui/header_bar.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QTemporaryDir>
 
 using namespace kavenori;
 using namespace kavenori::bench;
@@ -45,18 +48,25 @@ bool nothingWaits(PosHome& home) {
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     applyPosTheme(application);
+    QTemporaryDir folder;
     backoffice::BackOfficeServer office;
-    auto options = backoffice::ServerOptions::inProcess(QStringLiteral(":memory:"));
+    auto options =
+        backoffice::ServerOptions::inProcess(folder.filePath(QStringLiteral("office.sqlite")));
     options.maxBodyBytes = 64 * 1024 * 1024;
     QString error;
     if (!office.start(options, &error))
         qFatal("back office: %s", qPrintable(error));
     office.seedDemo(QStringLiteral("bench@example.dz"), QStringLiteral("bench-password"));
 
-    TestStores stores;
+    const LocalStores stores{std::make_shared<Preferences>(std::make_unique<SqlitePreferencesStore>(
+                                 folder.filePath(QStringLiteral("register.sqlite")))),
+                             std::make_shared<MemorySecureStore>()};
     auto dialogs = std::make_shared<ScriptedDialogs>();
     dialogs->expect<PinDialogTexts>(QStringLiteral("1234"));
-    PosHome home(office.baseUrl(), screenServices(stores, true, dialogs));
+    const auto alwaysKept = []() -> QCoro::Task<bool> {
+        co_return true;
+    };
+    PosHome home(office.baseUrl(), PosHomeServices{stores, alwaysKept, dialogs, nullptr});
     home.resize(1280, 800);
     home.show();
     PosHomeState& state = home.state();
@@ -69,16 +79,16 @@ int main(int argc, char* argv[]) {
 
     std::vector<double> passes, uploads;
     for (int round = 0; round < 5; ++round) {
-        waitForTask(stores.stores.preferences->write(keys::outbox,
-                                                     sales(product, branch, register_, 1000)));
+        waitForTask(
+            stores.preferences->write(keys::outbox, sales(product, branch, register_, 1000)));
         // The pass redraws the screen as it ends: its end is when the header shows the result.
         passes.push_back(medianMs(1, [&] { waitForTask(state._sync()); }));
         if (!nothingWaits(home) || state.pendingCount() != 0)
             qFatal("the pass should leave nothing waiting");
 
-        waitForTask(stores.stores.preferences->write(keys::outbox,
-                                                     sales(product, branch, register_, 1000)));
-        auto repo = std::make_shared<PosRepository>(office.baseUrl(), stores.stores);
+        waitForTask(
+            stores.preferences->write(keys::outbox, sales(product, branch, register_, 1000)));
+        auto repo = std::make_shared<PosRepository>(office.baseUrl(), stores);
         uploads.push_back(medianMs(1, [&] { waitForTask(repo->sync()); }));
     }
     std::sort(passes.begin(), passes.end());

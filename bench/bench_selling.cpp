@@ -1,9 +1,12 @@
 // Selling at shop scale (100,000 products by default, KAVENORI_BENCH_PRODUCTS to
-// change), through the real selling view on the offscreen platform:
-//  - a scan: Enter in the search field to the line in the cart, beside the walk
-//    of the catalogue that a lookup without an index would make;
-//  - a keystroke in the search field with the grid updated, beside a raw byte
-//    search (memmem) of the same lower-cased texts;
+// change), through the real selling view on the offscreen platform. Each timed side
+// ends with the screen redrawn; the two sides of a figure are taken in turns.
+//  - a scan: Enter in the search field to the line in the cart, beside the same
+//    line added straight from a hash of the codes (the scan's own cost is the
+//    difference);
+//  - a keystroke in the search field with the grid redrawn, and the filter alone,
+//    beside a raw byte search (memmem) of the texts the filter searches: all of
+//    them for a new text, the previous matches' when the text grows;
 //  - a tap on a tile, beside the same tap with a catalogue of 10 products (it must
 //    not grow with the catalogue), and how many times the grid was reset or
 //    filtered again by the taps (it must be never).
@@ -15,6 +18,7 @@
 
 #include "app/product_search.h"
 #include "core/json_read.h"
+#include "core/wait_for.h"
 #include "ui/catalogue_grid_model.h"
 #include "ui/catalogue_panel.h"
 #include "ui/pos_home.h"
@@ -22,6 +26,7 @@
 #include "ui/selling_view.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
@@ -57,17 +62,25 @@ struct Till {
     QLineEdit* search() { return catalogue()->searchField(); }
 };
 
-// What a lookup without an index does: walk the catalogue for the code.
-bool walkFor(const QJsonArray& products, const QString& code) {
+// Each simple product by its barcode: the least a lookup can do.
+QHash<QString, QJsonObject> byBarcode(const QJsonArray& products) {
+    QHash<QString, QJsonObject> codes;
     for (const QJsonValue& value : products) {
         const QJsonObject product = value.toObject();
-        for (const char* field : {"sku", "barcode"}) {
-            const QJsonValue text = product.value(QLatin1String(field));
-            if (text.isString() && text.toString().toLower() == code)
-                return true;
-        }
+        codes.insert(product.value(QStringLiteral("barcode")).toString(), product);
     }
-    return false;
+    return codes;
+}
+
+// The same line as a scan adds, from the hash, and the same search field emptied.
+void addFromHash(Till& till, const QHash<QString, QJsonObject>& codes, const QString& code,
+                 bool clearSearch) {
+    waitForTask(till.state()._addProduct(codes.value(code)));
+    if (clearSearch)
+        till.search()->clear();
+    QCoreApplication::processEvents(); // the screen redrawn
+    if (till.state().cart().isEmpty())
+        std::abort();
 }
 
 void scan(Till& till, const QJsonArray& products) {
@@ -79,25 +92,25 @@ void scan(Till& till, const QJsonArray& products) {
         if (product.value(QStringLiteral("productType")).toString() != QStringLiteral("variable"))
             codes.append(product.value(QStringLiteral("barcode")).toString());
     }
+    const QHash<QString, QJsonObject> hash = byBarcode(products);
     int next = 0;
     QString code;
     const Medians medians = interleavedMs(
         int(codes.size()),
         [&] {
             QTest::keyClick(till.search(), Qt::Key_Return); // a person typed the code
+            QCoreApplication::processEvents();              // the screen redrawn
             if (till.state().cart().isEmpty())
                 std::abort();
         },
-        [&] {
-            if (!walkFor(products, code))
-                std::abort();
-        },
+        [&] { addFromHash(till, hash, code, true); },
         [&] {
             till.state().clearCart();
             code = codes.at(next++ % codes.size());
             till.search()->setText(code); // typed by a person: the grid shows one tile
+            QCoreApplication::processEvents();
         });
-    report("scan: Enter to the line in the cart", medians.work, "walk of the catalogue",
+    report("scan: Enter to the line in the cart", medians.work, "the line added from a hash",
            medians.baseline);
 
     // A scanner types into no field: nothing else changes on the screen.
@@ -105,31 +118,34 @@ void scan(Till& till, const QJsonArray& products) {
         int(codes.size()),
         [&] {
             till.state().scanned(code);
+            QCoreApplication::processEvents();
             if (till.state().cart().isEmpty())
                 std::abort();
         },
-        [&] {
-            if (!walkFor(products, code))
-                std::abort();
-        },
+        [&] { addFromHash(till, hash, code, false); },
         [&] {
             till.state().clearCart();
             code = codes.at(next++ % codes.size());
+            QCoreApplication::processEvents();
         });
-    report("scan: scanner burst to the line in the cart", scanner.work, "walk of the catalogue",
-           scanner.baseline);
+    report("scan: scanner burst to the line in the cart", scanner.work,
+           "the line added from a hash", scanner.baseline);
 }
 
-// The searched texts, lower-cased, as one UTF-8 buffer: what a raw search reads.
-QByteArray searchedBytes(const QJsonArray& products) {
+// The searched texts of the products any of whose texts hold `holding` (all of them
+// when it is empty), lower-cased, as one UTF-8 buffer: what a raw search reads.
+QByteArray searchedBytes(const QJsonArray& products, const QString& holding) {
     QByteArray all;
     for (const QJsonValue& value : products) {
         const QJsonObject product = value.toObject();
+        QByteArray texts;
         for (const char* field : {"sku", "barcode", "title", "titleFr", "titleAr", "titleEn"}) {
             const QJsonValue text = product.value(QLatin1String(field));
             if (text.isString())
-                all += text.toString().toLower().toUtf8() + '\x01';
+                texts += text.toString().toLower().toUtf8() + '\x01';
         }
+        if (texts.contains(holding.toLower().toUtf8()))
+            all += texts;
     }
     return all;
 }
@@ -147,7 +163,6 @@ int memmemCount(const QByteArray& haystack, const QByteArray& needle) {
 }
 
 void keystrokes(Till& till, const QJsonArray& products) {
-    const QByteArray bytes = searchedBytes(products);
     struct Case {
         const char* name;
         QString before;
@@ -162,21 +177,27 @@ void keystrokes(Till& till, const QJsonArray& products) {
     volatile int sink = 0;
     for (const Case& c : cases) {
         const QByteArray needle = c.typed.toLower().toUtf8();
+        const QByteArray bytes = searchedBytes(products, c.before);
+        const char* baseline =
+            c.before.isEmpty() ? "memmem of the searched texts" : "memmem of the previous matches";
         const Medians medians = interleavedMs(
-            15, [&] { till.search()->setText(c.typed); },
+            15,
+            [&] {
+                till.search()->setText(c.typed);
+                QCoreApplication::processEvents(); // the grid redrawn
+            },
             [&] { sink = memmemCount(bytes, needle); },
             [&] {
                 till.search()->setText(c.before);
                 QCoreApplication::processEvents();
             });
-        report(c.name, medians.work, "memmem of the same texts", medians.baseline);
+        report(c.name, medians.work, baseline, medians.baseline);
         ProductFilter filter;
         filter.setCatalogue(till.state().catalogue());
         const Medians filterOnly = interleavedMs(
             15, [&] { filter.apply(c.typed); }, [&] { sink = memmemCount(bytes, needle); },
             [&] { filter.apply(c.before); });
-        report("  of which the filter", filterOnly.work, "memmem of the same texts",
-               filterOnly.baseline);
+        report("  of which the filter", filterOnly.work, baseline, filterOnly.baseline);
     }
     till.search()->clear();
 }
@@ -188,6 +209,7 @@ double tapMs(Till& till, int taps) {
         taps,
         [&] {
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, tile.center());
+            QCoreApplication::processEvents(); // the cart redrawn
             if (till.state().cart().isEmpty())
                 std::abort();
         },

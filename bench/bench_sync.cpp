@@ -4,9 +4,9 @@
 // the least with the catalogue it holds (write its text durably: the register holds the catalogue
 // as its records' text), taken in turns.
 
-#include "backoffice_process.h"
 #include "bench_util.h"
 #include "raw_sqlite.h"
+#include "support/backoffice_process.h"
 
 #include "core/json_read.h"
 #include "core/large_buffers.h"
@@ -22,6 +22,7 @@
 
 using namespace kavenori;
 using namespace kavenori::bench;
+using namespace kavenori::testing;
 
 namespace {
 
@@ -35,7 +36,10 @@ int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     QTemporaryDir folder;
     const int products = benchProductCount();
-    BackOfficeProcess office(folder.path(), products, email, password);
+    BackOfficeProcess office(QStringLiteral(BACKOFFICE),
+                             demoOfficeOptions(folder.path(), products, email, password));
+    if (!office.waitUntilListening())
+        qFatal("the back office did not start");
 
     auto prefs = std::make_shared<Preferences>(
         std::make_unique<SqlitePreferencesStore>(folder.filePath(QStringLiteral("till.sqlite"))));

@@ -4,12 +4,19 @@
 // preferences in a real SQLite file. A 2 ms timer on the UI thread notes how late each
 // tick comes: the longest stall of each situation, and how many stalls passed one
 // frame (16 ms), beside the same timer's jitter on an idle window.
+// With KAVENORI_BENCH_ACCESSIBILITY set, the window is on X instead, with Qt's
+// accessibility bridge on, and a client in a process of its own asks it for its state
+// every 4 ms, as a screen reader would; run it as
+//   dbus-run-session -- tests/support/with-xvfb.sh build/release/bench/bench_ui_stall
 
 #include "bench_util.h"
 
+#include "support/backoffice_process.h"
 #include "support/memory_stores.h"
 #include "support/operation_fixtures.h"
+#include "support/run_until.h"
 #include "support/scripted_dialogs.h"
+#include "support/stall_meter.h"
 
 #include "core/detached.h"
 #include "core/json_read.h"
@@ -27,18 +34,17 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <execinfo.h>
 #include <pthread.h>
@@ -53,58 +59,6 @@ namespace {
 
 const QString email = QStringLiteral("stall@example.dz");
 const QString password = QStringLiteral("stall-bench-password");
-
-// Notes how late a 2 ms timer on the UI thread comes while it runs.
-class StallMeter {
-public:
-    StallMeter() {
-        _timer.setTimerType(Qt::PreciseTimer);
-        _timer.setInterval(2);
-        QObject::connect(&_timer, &QTimer::timeout, [this] {
-            const double late = double(_clock.nsecsElapsed()) / 1e6 - 2.0;
-            const double busy = uiThreadCpuMs() - _cpuAtTick;
-            _longest = std::max(_longest, late);
-            _longestBusy = std::max(_longestBusy, busy);
-            if (late > 16.0)
-                ++_overFrame;
-            if (busy > 16.0)
-                ++_busyOverFrame;
-            _clock.restart();
-            _cpuAtTick = uiThreadCpuMs();
-        });
-    }
-    void start() {
-        _longest = _longestBusy = 0;
-        _overFrame = _busyOverFrame = 0;
-        _clock.start();
-        _cpuAtTick = uiThreadCpuMs();
-        _timer.start();
-    }
-    void stop() { _timer.stop(); }
-    // How late the latest tick came: what the cashier sees, the machine's other
-    // work included.
-    double longest() const { return _longest; }
-    int overFrame() const { return _overFrame; }
-    // The processor time the UI thread itself spent between two ticks: its own
-    // work, whatever else the machine was doing.
-    double longestBusy() const { return _longestBusy; }
-    int busyOverFrame() const { return _busyOverFrame; }
-
-private:
-    static double uiThreadCpuMs() {
-        timespec now{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-    }
-
-    QTimer _timer;
-    QElapsedTimer _clock;
-    double _cpuAtTick = 0;
-    double _longest = 0;
-    double _longestBusy = 0;
-    int _overFrame = 0;
-    int _busyOverFrame = 0;
-};
 
 // With KAVENORI_BENCH_TRACE_STALLS set, every event that keeps the UI thread for
 // more than a frame is named, and the UI thread's stack is printed every 8 ms
@@ -168,63 +122,6 @@ private:
     bool _tracing = qEnvironmentVariableIsSet("KAVENORI_BENCH_TRACE_STALLS");
 };
 
-// Runs the event loop until the condition holds; false after the time limit.
-bool until(const std::function<bool()>& condition, int limitMs = 300000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-// The back office as a process of its own.
-class Office {
-public:
-    Office(const QString& folder, int products) {
-        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process.start(QStringLiteral(BACKOFFICE),
-                       {QStringLiteral("--db"), folder + QStringLiteral("/office.sqlite"),
-                        QStringLiteral("--insecure-http"), QStringLiteral("--seed-demo"),
-                        QStringLiteral("--demo-email"), email, QStringLiteral("--demo-password"),
-                        password, QStringLiteral("--products"), QString::number(products),
-                        QStringLiteral("--port"), QStringLiteral("0")});
-        until([this] {
-            _output += _process.readAllStandardOutput();
-            return _output.contains("Listening on ") && _output.endsWith('\n');
-        });
-        const qsizetype at = _output.indexOf("Listening on ") + 13;
-        _baseUrl = QString::fromUtf8(_output.mid(at, _output.indexOf('\n', at) - at));
-    }
-    ~Office() {
-        _process.terminate();
-        _process.waitForFinished(10000);
-    }
-    const QString& baseUrl() const { return _baseUrl; }
-
-    // Changes the price of these products, as the back office's own screens would.
-    void reprice(const QStringList& uuids, qint64 price) {
-        QNetworkRequest request(QUrl(_baseUrl + QStringLiteral("/test/reprice")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader,
-                          QByteArrayLiteral("application/json"));
-        const QJsonObject body{{QStringLiteral("uuids"), QJsonArray::fromStringList(uuids)},
-                               {QStringLiteral("price"), price}};
-        QNetworkReply* reply = _network.post(request, QJsonDocument(body).toJson());
-        until([reply] { return reply->isFinished(); });
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-            qFatal("reprice: %s", reply->readAll().constData());
-        reply->deleteLater();
-    }
-
-private:
-    QProcess _process;
-    QByteArray _output;
-    QString _baseUrl;
-    QNetworkAccessManager _network;
-};
-
 // A register with its preferences in a SQLite file of its own.
 struct Register {
     std::shared_ptr<Preferences> preferences;
@@ -252,28 +149,112 @@ struct Register {
     bool selling() { return state().view() == PosView::Selling && !state().signingIn(); }
 };
 
-void row(const char* situation, StallMeter& meter, double idleLongest,
-         const std::function<void()>& work) {
-    if (qEnvironmentVariableIsSet("KAVENORI_BENCH_TRACE_STALLS"))
-        std::fprintf(stderr, "== %s\n", situation);
-    QElapsedTimer elapsed;
-    resetPeakResident(); // the peak printed is this row's own
-    const double residentBefore = statusMb("VmRSS");
-    meter.start();
-    elapsed.start();
-    work();
-    const double total = double(elapsed.nsecsElapsed()) / 1e6;
-    // The screen draws what the work changed, and a late tick is noted, before the
-    // meter stops.
-    until([] { return false; }, 100);
-    meter.stop();
-    std::printf("%-58s stall %6.1f ms (%3d >16)  UI busy %6.1f ms (%3d >16)  took %6.0f ms"
-                "  idle stall %4.1f ms  resident %4.0f MB before, %4.0f MB after, peak %4.0f MB\n",
-                situation, meter.longest(), meter.overFrame(), meter.longestBusy(),
-                meter.busyOverFrame(), total, idleLongest, residentBefore, statusMb("VmRSS"),
-                statusMb("VmHWM"));
-    std::fflush(stdout);
+// CLOCK_MONOTONIC, as the probe's clock.
+qint64 monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
+
+// With KAVENORI_BENCH_ACCESSIBILITY set, an accessibility client in a process of its
+// own (accessibility_probe.py) asks the window for its state every 4 ms over AT-SPI,
+// as a screen reader would: the longest answer of each row, and how many answers took
+// more than a frame. What the UI thread's own timer cannot see: the time Qt's
+// accessibility bridge takes to answer.
+class AccessibilityProbe {
+public:
+    void start() {
+        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments{QStringLiteral(PROBE)};
+        // KAVENORI_BENCH_ACCESSIBILITY=listen: the client also listens to the object
+        // events, as a screen reader does.
+        if (qEnvironmentVariable("KAVENORI_BENCH_ACCESSIBILITY") == u"listen")
+            arguments.append(QStringLiteral("--listen"));
+        _process.start(QStringLiteral("/usr/bin/python3"), arguments);
+        QByteArray said;
+        const bool ready = runUntil(
+            [&] {
+                said += _process.readAllStandardOutput();
+                return said.contains("ready\n") || _process.state() == QProcess::NotRunning;
+            },
+            60000);
+        if (!ready || !said.contains("ready\n"))
+            qFatal("the accessibility probe found no window");
+    }
+    void note(const char* situation, qint64 fromNs, qint64 toNs) {
+        _rows.push_back({situation, fromNs, toNs});
+    }
+    // Stops the probe and prints its answers' times, row by row.
+    void report() {
+        _process.terminate();
+        _process.waitForFinished(30000);
+        std::vector<std::pair<qint64, double>> answers; // sent (ns), took (ms)
+        for (const QByteArray& line : _process.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() == 2)
+                answers.emplace_back(fields[0].toLongLong(), fields[1].toDouble() / 1000.0);
+        }
+        std::printf("\nseen from an accessibility client asking the window for its state every "
+                    "4 ms (%zu answers):\n",
+                    answers.size());
+        for (const Row& row : _rows) {
+            int count = 0, overFrame = 0;
+            double longest = 0;
+            for (const auto& [sent, took] : answers) {
+                if (sent < row.fromNs || sent > row.toNs)
+                    continue;
+                ++count;
+                longest = std::max(longest, took);
+                if (took > 16.0)
+                    ++overFrame;
+            }
+            std::printf("%-58s longest answer %6.1f ms (%3d >16 of %5d)\n", row.situation.c_str(),
+                        longest, overFrame, count);
+        }
+    }
+
+private:
+    struct Row {
+        std::string situation;
+        qint64 fromNs, toNs;
+    };
+    QProcess _process;
+    std::vector<Row> _rows;
+};
+
+// Measures each situation with the UI thread's timer and, when there is one, the
+// accessibility client.
+struct Rows {
+    StallMeter& meter;
+    double idleLongest;
+    AccessibilityProbe* probe;
+
+    void measure(const char* situation, const std::function<void()>& work) {
+        if (qEnvironmentVariableIsSet("KAVENORI_BENCH_TRACE_STALLS"))
+            std::fprintf(stderr, "== %s\n", situation);
+        QElapsedTimer elapsed;
+        resetPeakResident(); // the peak printed is this row's own
+        const double residentBefore = statusMb("VmRSS");
+        const qint64 fromNs = monotonicNs();
+        meter.start();
+        elapsed.start();
+        work();
+        const double total = double(elapsed.nsecsElapsed()) / 1e6;
+        // The screen draws what the work changed, and a late tick is noted, before the
+        // meter stops.
+        runUntil([] { return false; }, 100);
+        meter.stop();
+        if (probe)
+            probe->note(situation, fromNs, monotonicNs());
+        std::printf("%-58s stall %6.1f ms (%3d >16)  UI busy %6.1f ms (%3d >16)  took %6.0f ms"
+                    "  idle stall %4.1f ms  resident %4.0f MB before, %4.0f MB after, peak %4.0f "
+                    "MB\n",
+                    situation, meter.longest(), meter.overFrame(), meter.longestBusy(),
+                    meter.busyOverFrame(), total, idleLongest, residentBefore, statusMb("VmRSS"),
+                    statusMb("VmHWM"));
+        std::fflush(stdout);
+    }
+};
 
 void pass(Register& till) {
     waitForTask(till.state()._sync());
@@ -293,19 +274,31 @@ QJsonArray pendingSales(Register& till, int count) {
 
 int main(int argc, char* argv[]) {
     returnLargeBuffersToTheSystem(); // as the register does
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool probing = qEnvironmentVariableIsSet("KAVENORI_BENCH_ACCESSIBILITY");
+    if (probing) {
+        // A window on the X server of DISPLAY, with Qt's bridge to the desktop's
+        // accessibility bus on.
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     TracingApplication application(argc, argv);
     applyPosTheme(application);
     QTemporaryDir folder;
     const int products = benchProductCount();
     std::printf("UI stalls with %d products, back office as its own process\n", products);
-    Office office(folder.path(), products);
+    BackOfficeProcess office(QStringLiteral(BACKOFFICE),
+                             demoOfficeOptions(folder.path(), products, email, password));
+    if (!office.waitUntilListening())
+        qFatal("the back office did not start");
 
     StallMeter meter;
     meter.start();
-    until([] { return false; }, 1000);
+    runUntil([] { return false; }, 1000);
     meter.stop();
-    const double idle = meter.longest();
+    AccessibilityProbe probe;
+    Rows rows{meter, meter.longest(), probing ? &probe : nullptr};
 
     const QString file = folder.filePath(QStringLiteral("preferences.sqlite"));
     const auto keyring = std::make_shared<MemorySecureStore>();
@@ -315,23 +308,32 @@ int main(int argc, char* argv[]) {
         till.open(office.baseUrl());
         if (!QTest::qWaitForWindowExposed(till.home.get()))
             qFatal("the register's window never showed");
-        until([&till] { return till.state().view() == PosView::SignIn; });
+        runUntil([&till] { return till.state().view() == PosView::SignIn; });
+        if (probing)
+            probe.start();
         till.state().setEmail(email);
         till.state().setPassword(password);
         till.dialogs->expect<PinDialogTexts>(QStringLiteral("2580"));
-        row("sign-in, first download", meter, idle, [&till] {
+        qint64 switchedNs = 0;
+        rows.measure("sign-in, first download", [&till, &switchedNs] {
             detach(till.state()._login(), "the bench's sign-in");
-            until([&till] { return till.selling(); });
+            runUntil([&till] { return till.selling(); });
+            switchedNs = monotonicNs();
         });
+        if (probing)
+            probe.note("the switch to the selling view, 250 ms either side",
+                       switchedNs - 250'000'000, switchedNs + 250'000'000);
+        rows.measure("the selling view's first second",
+                     [] { runUntil([] { return false; }, 1000); });
     }
     Register till(file, keyring);
     // From the first frame on (the first frame has a figure of its own: first_frame.sh).
     till.open(office.baseUrl());
     if (!QTest::qWaitForWindowExposed(till.home.get()))
         qFatal("the register's window never showed");
-    row("start-up with the cache, the back office reachable", meter, idle,
-        [&] { until([&till] { return till.selling() && till.state().online(); }); });
-    row("pass with nothing new", meter, idle, [&] { pass(till); });
+    rows.measure("start-up with the cache, the back office reachable",
+                 [&] { runUntil([&till] { return till.selling() && till.state().online(); }); });
+    rows.measure("pass with nothing new", [&] { pass(till); });
 
     // Products near the end, and a thousand spread over the catalogue (the bench
     // keeps their uuids, not a copy of the catalogue).
@@ -344,16 +346,15 @@ int main(int argc, char* argv[]) {
             thousand.append(catalogue.uuid(catalogue.size() - 1 - i * 7 % catalogue.size()));
     }
     office.reprice({nearTheEnd}, 4242);
-    row("pass with 1 changed product near the catalogue's end", meter, idle, [&] { pass(till); });
+    rows.measure("pass with 1 changed product near the catalogue's end", [&] { pass(till); });
 
     office.reprice(thousand, 4343);
     QLineEdit* search = till.home->sellingView()->catalogue()->searchField();
     search->setText(QStringLiteral("mod"));
-    row("pass with 1,000 changed products, text in the search field", meter, idle,
-        [&] { pass(till); });
+    rows.measure("pass with 1,000 changed products, text in the search field", [&] { pass(till); });
     search->clear();
-    until([] { return false; }, 200);
-    row("first letter typed in the search field", meter, idle, [&] {
+    runUntil([] { return false; }, 200);
+    rows.measure("first letter typed in the search field", [&] {
         QTest::keyClick(search, Qt::Key_M);
         QCoreApplication::processEvents();
     });
@@ -363,12 +364,14 @@ int main(int argc, char* argv[]) {
         waitForTask(till.preferences->write(keys::outbox, pendingSales(till, pending)));
         const QByteArray name =
             QStringLiteral("pass uploading %1 pending sales").arg(pending).toUtf8();
-        row(name.constData(), meter, idle, [&] { pass(till); });
+        rows.measure(name.constData(), [&] { pass(till); });
         if (till.state().pendingCount() != 0)
             qFatal("the pass left %lld operations",
                    static_cast<long long>(till.state().pendingCount()));
     }
 
+    if (probing)
+        probe.report();
     // For scale beside the memory figures (after them: the encoding takes memory too).
     std::printf("catalogue: %.1f MB of JSON\n",
                 double(till.state().products().jsonText().size()) / 1e6);

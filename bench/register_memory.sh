@@ -3,8 +3,9 @@
 #   bench/register_memory.sh [BUILD_DIR] [PRODUCTS]     (defaults: build/release 100000)
 # Seeds a throw-away data folder and keyring, starts the register offscreen,
 # waits until its memory stops growing, and prints its steady resident memory
-# (VmRSS) and its peak (VmHWM), each beside the size of the catalogue's JSON and
-# the memory of a bare Qt widget process for scale.
+# (VmRSS) and its peak (VmHWM). A bare Qt widget process started the same way gives
+# the fixed base every Qt program pays; what the register holds beyond it is printed
+# against the catalogue's JSON and per product, the figures that grow with the shop.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
@@ -40,10 +41,14 @@ dbus-run-session -- bash -c '
     "$1/bench/bench_bare_window" & bare=$!
     read -r bare_peak bare_steady <<< "$(settled_peak $bare)"
     kill $bare; wait $bare 2>/dev/null || true
-    ratio() { awk -v m="$1" -v j="$json" "BEGIN { printf \"%.1f\", m * 1024 / j }"; }
+    # What the register holds beyond the bare window (kB): against the JSON, per product.
+    ratio() { awk -v m="$1" -v j="$json" "BEGIN { printf \"%.2f\", m * 1024 / j }"; }
+    per_product() { awk -v m="$1" -v n="$2" "BEGIN { printf \"%.2f\", m / n }"; }
     echo "products:                          $2"
     echo "catalogue JSON:                    $((json / 1000000)) MB"
-    echo "register steady resident memory:   $((steady / 1024)) MB ($(ratio "$steady") x the JSON)"
-    echo "register peak resident memory:     $((peak / 1024)) MB ($(ratio "$peak") x the JSON)"
-    echo "bare Qt window steady / peak:      $((bare_steady / 1024)) / $((bare_peak / 1024)) MB"
+    echo "fixed base (bare Qt window):       $((bare_steady / 1024)) MB steady, $((bare_peak / 1024)) MB peak"
+    echo "register steady resident memory:   $((steady / 1024)) MB: base + $(((steady - bare_steady) / 1024)) MB," \
+        "$(ratio $((steady - bare_steady))) x the JSON, $(per_product $((steady - bare_steady)) "$2") kB per product"
+    echo "register peak resident memory:     $((peak / 1024)) MB: base + $(((peak - bare_steady) / 1024)) MB," \
+        "$(ratio $((peak - bare_steady))) x the JSON, $(per_product $((peak - bare_steady)) "$2") kB per product"
 ' bash "$build" "$products"

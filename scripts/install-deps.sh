@@ -9,6 +9,7 @@ packages=(
     qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 libsqlite3-dev
     qt6-translations-l10n qt6-l10n-tools libxkbcommon-dev fonts-dejavu-core fontconfig
     dbus gnome-keyring xvfb xauth xdotool imagemagick openssl curl poppler-utils
+    at-spi2-core python3-gi
     chromium chromium-driver python3-selenium
 )
 missing=()

@@ -5,11 +5,11 @@
 #include "backoffice_fixture.h"
 #include "postgres_databases.h"
 
+#include "support/backoffice_process.h"
+
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,6 +18,7 @@
 #include <memory>
 
 using namespace kavenori::backoffice::testing;
+using kavenori::testing::BackOfficeProcess;
 
 namespace {
 
@@ -28,46 +29,6 @@ constexpr int productCount = 5;
 QString freshUuid() {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
-
-// A kavenori-backoffice process; its base URL once it listens.
-class OfficeProcess {
-public:
-    OfficeProcess(const QString& database, const QStringList& extra) {
-        _process.setProgram(QStringLiteral(BACKOFFICE_PROGRAM));
-        _process.setArguments(
-            QStringList{QStringLiteral("--db"), database, QStringLiteral("--insecure-http"),
-                        QStringLiteral("--port"), QStringLiteral("0"),
-                        QStringLiteral("--password-iterations"), QStringLiteral("1000")} +
-            extra);
-        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        _process.start();
-    }
-    ~OfficeProcess() {
-        _process.terminate();
-        if (!_process.waitForFinished(10000))
-            _process.kill();
-    }
-
-    // Empty when the process ended or said nothing within the time allowed.
-    QString baseUrl() {
-        const QRegularExpression listening(QStringLiteral("Listening on (\\S+)"));
-        QSignalSpy output(&_process, &QProcess::readyReadStandardOutput);
-        for (int wait = 0; wait < 60; ++wait) {
-            _output += _process.readAllStandardOutput();
-            const QRegularExpressionMatch match = listening.match(QString::fromUtf8(_output));
-            if (match.hasMatch())
-                return match.captured(1);
-            if (_process.state() == QProcess::NotRunning)
-                return {};
-            output.wait(1000);
-        }
-        return {};
-    }
-
-private:
-    QProcess _process;
-    QByteArray _output;
-};
 
 struct Reply {
     int status = 0;
@@ -109,14 +70,17 @@ private slots:
         QVERIFY(!database.isEmpty());
         const QString email = QStringLiteral("chaine@example.dz");
         const QString password = freshUuid();
-        OfficeProcess first(database,
-                            {QStringLiteral("--seed-demo"), QStringLiteral("--demo-email"), email,
-                             QStringLiteral("--demo-password"), password});
+        const QStringList options{QStringLiteral("--db"), database,
+                                  QStringLiteral("--password-iterations"), QStringLiteral("1000")};
+        BackOfficeProcess first(QStringLiteral(BACKOFFICE_PROGRAM),
+                                options + QStringList{QStringLiteral("--seed-demo"),
+                                                      QStringLiteral("--demo-email"), email,
+                                                      QStringLiteral("--demo-password"), password});
+        QVERIFY(first.waitUntilListening(60000));
         const QString firstUrl = first.baseUrl();
-        QVERIFY(!firstUrl.isEmpty());
-        OfficeProcess second(database, {});
+        BackOfficeProcess second(QStringLiteral(BACKOFFICE_PROGRAM), options);
+        QVERIFY(second.waitUntilListening(60000));
         const QString secondUrl = second.baseUrl();
-        QVERIFY(!secondUrl.isEmpty());
 
         QNetworkAccessManager network;
         const QJsonObject credentials{{QStringLiteral("email"), email},
