@@ -42,7 +42,7 @@ struct BackOffice {
     Branches branches{database};
     OfficeCatalogue catalogue{database, feed};
     OfficeProductRecords records{database};
-    Operations operations{database, branches, catalogue, stock, feed, log};
+    Operations operations{database, accounts, branches, catalogue, stock, feed, log};
     TestHooks hooks;
 };
 
