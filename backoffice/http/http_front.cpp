@@ -174,8 +174,9 @@ HttpFront::HttpFront(TestHooks& hooks, const ServerLog& log, const ConnectionLim
     const int cores = std::max(2, QThread::idealThreadCount());
     // Password checks use the processor flat out: they get half of it at most. Uploads
     // write, and writes to one store go one at a time anyway.
-    const std::array<int, 3> threads{std::max(4, cores), std::max(1, cores / 2), 2};
-    const std::array<int, 3> queues{256, 64, 64};
+    // The clients a screening puts ahead have a worker of their own.
+    const std::array<int, 4> threads{std::max(4, cores), std::max(1, cores / 2), 2, 1};
+    const std::array<int, 4> queues{256, 64, 64, 64};
     for (size_t lane = 0; lane < _workers.size(); ++lane) {
         _workers[lane].pool.setMaxThreadCount(threads[lane]);
         // Threads and their database connections live as long as the server.
@@ -279,10 +280,9 @@ void HttpFront::serve(const QString& path, const QHttpServerRequest& request,
     dispatch(*route, routes.kind, apiRequest, pending, exchange, false);
 }
 
-// Takes a place in the worker's queue; false when the queue is full. Requests put ahead
-// have a second share of the queue to themselves.
-bool HttpFront::Worker::take(bool ahead) {
-    if (taken.fetch_add(1) < capacity * (ahead ? 2 : 1))
+// Takes a place in the worker's queue; false when the queue is full.
+bool HttpFront::Worker::take() {
+    if (taken.fetch_add(1) < capacity)
         return true;
     --taken;
     return false;
@@ -291,7 +291,7 @@ bool HttpFront::Worker::take(bool ahead) {
 void HttpFront::screen(const Route& route, Kind kind, const ApiRequest& request,
                        Responder responder, const Exchange& exchange) {
     Worker& screens = _workers[size_t(Lane::Requests)];
-    if (!screens.take(false))
+    if (!screens.take())
         return send(responder, encoded(busy()), 0, exchange);
     QtConcurrent::run(
         &screens.pool,
@@ -322,24 +322,20 @@ void HttpFront::screen(const Route& route, Kind kind, const ApiRequest& request,
 
 void HttpFront::dispatch(const Route& route, Kind kind, const ApiRequest& request,
                          Responder responder, const Exchange& exchange, bool ahead) {
-    Worker& worker = _workers[size_t(route.lane)];
-    if (!worker.take(ahead))
+    Worker& worker = _workers[ahead ? aheadWorker : size_t(route.lane)];
+    if (!worker.take())
         return send(responder, encoded(busy()), 0, exchange);
     const ServerLog& log = _log;
     const Handler handler = route.handler;
     const std::shared_ptr<BodyPipe> pipe = newPipe(responder, exchange);
-    QtConcurrent::task([handler, request, pipe, &worker, &log, path = exchange.path] {
+    QtConcurrent::run(&worker.pool, [handler, request, pipe, &worker, &log, path = exchange.path] {
         std::optional<Reply> reply = runRoute(handler, request, *pipe, log, path);
         --worker.taken;
         return reply;
-    })
-        .onThreadPool(worker.pool)
-        .withPriority(ahead ? 1 : 0)
-        .spawn()
-        .then(&_http, [this, responder, kind, exchange](const std::optional<Reply>& reply) {
-            if (reply)
-                finish(responder, *reply, kind, exchange);
-        });
+    }).then(&_http, [this, responder, kind, exchange](const std::optional<Reply>& reply) {
+        if (reply)
+            finish(responder, *reply, kind, exchange);
+    });
 }
 
 std::shared_ptr<BodyPipe> HttpFront::newPipe(const Responder& responder, const Exchange& exchange) {

@@ -14,10 +14,9 @@
 //  - everything else.
 // A lane whose queue is full answers 503 at once. A route may first screen each request
 // on the lane of other requests: a cheap look that answers at once what it can, and puts
-// the requests of known clients ahead in its own lane's queue, where a second share of
-// the queue is kept for them. A handler that throws is answered 500 without details (or,
-// once a streamed body has begun, its connection is cut). Work still queued when the
-// server stops is dropped.
+// the requests of known clients ahead of its lane, on a worker of their own. A handler that throws
+// is answered 500 without details (or, once a streamed body has begun, its connection is cut). Work
+// still queued when the server stops is dropped.
 
 #include "backoffice/http/api_answer.h"
 #include "backoffice/http/body_pipe.h"
@@ -47,8 +46,8 @@ QString apiPath(const QString& route);
 class ServerLog;
 class TestHooks;
 
-// What a route's screening decided: an answer now, or the work queued (ahead of the
-// others' when `ahead`).
+// What a route's screening decided: an answer now, or the work queued (on the worker of
+// known clients when `ahead`).
 struct Screening {
     std::optional<ApiAnswer> answer;
     bool ahead = false;
@@ -105,7 +104,7 @@ private:
         QThreadPool pool;
         std::atomic<int> taken{0}; // queued or running
         int capacity = 0;
-        bool take(bool ahead);
+        bool take();
     };
     // What the access log says of a request once it is answered.
     struct Exchange {
@@ -149,7 +148,9 @@ private:
     // Every pipe a worker may still write to, so that none waits on once the server stops.
     QList<std::weak_ptr<BodyPipe>> _pipes;
     // Declared last, so destroyed first: no work outlives the server it answers for.
-    std::array<Worker, 3> _workers;
+    // One per lane, then the worker of the requests a screening put ahead.
+    std::array<Worker, 4> _workers;
+    static constexpr size_t aheadWorker = 3;
 };
 
 } // namespace kavenori::backoffice

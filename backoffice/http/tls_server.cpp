@@ -18,8 +18,20 @@ void TlsServer::incomingConnection(qintptr handle) {
     }
     const QHostAddress address = socket->peerAddress();
     makeRoomFor(address);
-    _underWay.append({socket, address});
+    _underWay.append({socket, address, false});
     socket->setSslConfiguration(_configuration);
+    // The handshake starts with the client's first bytes, which must open one.
+    connect(socket, &QIODevice::readyRead, this, [this, socket] {
+        constexpr char clientHello = 0x16;
+        char first = 0;
+        if (socket->peek(&first, 1) != 1 || first != clientHello)
+            return drop(socket);
+        disconnect(socket, &QIODevice::readyRead, this, nullptr);
+        for (Handshake& handshake : _underWay)
+            if (handshake.socket == socket)
+                handshake.talking = true;
+        socket->startServerEncryption();
+    });
     connect(socket, &QSslSocket::encrypted, this, [this, socket] {
         forget(socket);
         socket->disconnect(this);
@@ -32,32 +44,31 @@ void TlsServer::incomingConnection(qintptr handle) {
         if (!socket->isEncrypted())
             drop(socket);
     });
-    socket->startServerEncryption();
 }
 
 void TlsServer::makeRoomFor(const QHostAddress& address) {
+    const auto oldest = [this](const auto& condition) {
+        return std::find_if(_underWay.begin(), _underWay.end(), condition)->socket;
+    };
     QHash<QHostAddress, int> perAddress;
     for (const Handshake& handshake : std::as_const(_underWay))
         ++perAddress[handshake.address];
-    // The oldest handshake of `of`, which has one under way.
-    const auto oldestOf = [this](const QHostAddress& of) {
-        return std::find_if(_underWay.begin(), _underWay.end(),
-                            [&](const Handshake& handshake) { return handshake.address == of; })
-            ->socket;
-    };
-    if (perAddress.value(address) >= _limits.maxPerAddress) {
-        drop(oldestOf(address));
-        return;
-    }
+    if (perAddress.value(address) >= _limits.maxPerAddress)
+        return drop(
+            oldest([&](const Handshake& handshake) { return handshake.address == address; }));
     if (_underWay.size() < _limits.maxTotal)
         return;
-    // The address with the most under way gives way (of two, the one waiting longest): a
-    // client with one handshake gives way only to crowds of single connections.
-    QHostAddress busiest = _underWay.first().address;
+    // Who gives way: a connection that has not said a word before one whose handshake is
+    // under way; then one of the address with the most under way; then the oldest.
+    const bool anySilent =
+        std::any_of(_underWay.begin(), _underWay.end(),
+                    [](const Handshake& handshake) { return !handshake.talking; });
+    const Handshake* victim = nullptr;
     for (const Handshake& handshake : std::as_const(_underWay))
-        if (perAddress.value(handshake.address) > perAddress.value(busiest))
-            busiest = handshake.address;
-    drop(oldestOf(busiest));
+        if ((!anySilent || !handshake.talking) &&
+            (!victim || perAddress.value(handshake.address) > perAddress.value(victim->address)))
+            victim = &handshake;
+    drop(victim->socket);
 }
 
 void TlsServer::forget(QSslSocket* socket) {

@@ -4,9 +4,11 @@
 // connections. Clients that connect and then say nothing must not keep others out:
 //  - a handshake not done within handshakeTimeoutMs is dropped;
 //  - an address has at most maxPerAddress handshakes under way, all addresses together
-//    maxTotal: a new connection past either bound takes the place of the oldest handshake
-//    under way of its own address, or of the address with the most under way, so
-//    newcomers are always accepted and a client alone on its address is the last to go;
+//    maxTotal: a new connection past either bound takes the place of the oldest one of its
+//    own address, or else of a connection that has sent nothing yet (before one whose
+//    handshake has begun), of the address with the most under way, the oldest: newcomers
+//    are always accepted, and a client that starts its handshake at once, alone on its
+//    address, is the last to go;
 //  - handshakes under way never count as connections waiting to be taken, so accepting
 //    never pauses for them.
 
@@ -37,6 +39,7 @@ private:
     struct Handshake {
         QSslSocket* socket;
         QHostAddress address;
+        bool talking; // the client has begun its handshake
     };
     void makeRoomFor(const QHostAddress& address);
     void forget(QSslSocket* socket);

@@ -251,6 +251,8 @@ private slots:
         // 12 to make room for the last of them, one more for the new client.
         QTest::newRow("140 from 35 addresses, past the total") << 35 << 4 << 13;
         QTest::newRow("12 from one address") << 1 << 12 << 4;
+        // Alone on their addresses like the new client; it starts its handshake at once.
+        QTest::newRow("130 from 130 addresses") << 130 << 1 << 3;
     }
 
     // Clients that connect and say nothing, not even a TLS hello: a new client is still
