@@ -1,4 +1,5 @@
 #include "backoffice/http/api_answer.h"
+
 #include "backoffice/http/reply_language.h"
 
 #include <QJsonDocument>

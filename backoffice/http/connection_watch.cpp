@@ -1,6 +1,6 @@
 #include "backoffice/http/connection_watch.h"
-#include "backoffice/http/reply_language.h"
 
+#include "backoffice/http/reply_language.h"
 #include "backoffice/http/tls_server.h"
 
 #include <QJsonDocument>

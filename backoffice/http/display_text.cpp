@@ -1,4 +1,5 @@
 #include "backoffice/http/display_text.h"
+
 #include "backoffice/http/reply_language.h"
 
 namespace kavenori::backoffice {

@@ -1,8 +1,8 @@
 #include "backoffice/http/field_reader.h"
-#include "backoffice/http/reply_language.h"
 
 #include "backoffice/amounts.h"
 #include "backoffice/http/display_text.h"
+#include "backoffice/http/reply_language.h"
 #include "backoffice/identifiers.h"
 
 #include <QDate>

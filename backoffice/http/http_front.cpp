@@ -1,7 +1,7 @@
 #include "backoffice/http/http_front.h"
-#include "backoffice/http/reply_language.h"
 
 #include "backoffice/http/chunked_sender.h"
+#include "backoffice/http/reply_language.h"
 #include "backoffice/http/test_hooks.h"
 #include "backoffice/server_log.h"
 

@@ -1,9 +1,9 @@
 #include "backoffice/operations/operations.h"
-#include "backoffice/http/reply_language.h"
 
 #include "backoffice/catalogue/change_feed.h"
 #include "backoffice/database/database.h"
 #include "backoffice/http/field_reader.h"
+#include "backoffice/http/reply_language.h"
 #include "backoffice/identifiers.h"
 #include "backoffice/operations/operation_handlers.h"
 #include "backoffice/operations/sale_records.h"
