@@ -44,7 +44,7 @@ struct BackOffice {
     OfficeCatalogue catalogue{database, feed};
     CatalogueSearch catalogueSearch{database};
     OfficeProductRecords records{database};
-    Operations operations{database, branches, catalogue, stock, feed, log};
+    Operations operations{database, accounts, branches, catalogue, stock, feed, log};
     TestHooks hooks;
 };
 

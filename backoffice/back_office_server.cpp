@@ -32,10 +32,12 @@ bool BackOfficeServer::start(const ServerOptions& options, QString* error) {
         if (!tls)
             return failed(problem);
     }
-    auto front = std::make_unique<HttpFront>(
-        office->hooks, office->log,
-        ConnectionLimits{
-            options.maxBodyBytes, {}, options.requestTimeoutMs, options.idleTimeoutMs});
+    auto front = std::make_unique<HttpFront>(office->hooks, office->log,
+                                             ConnectionLimits{options.maxBodyBytes,
+                                                              {},
+                                                              options.requestTimeoutMs,
+                                                              options.idleTimeoutMs,
+                                                              options.maxBodyBytesInFlight});
     addAuthRoutes(*front, *office);
     addPosRoutes(*front, *office);
     admin::addAdminRoutes(*front, *office);
@@ -177,6 +179,13 @@ BackOfficeServer::DemoAccount BackOfficeServer::seedDemo(const QString& email,
 void BackOfficeServer::seedProducts(const QString& storeUuid, int count) {
     if (const std::optional<qint64> store = _office->accounts.storeId(storeUuid))
         backoffice::seedProducts(*_office, *store, count);
+}
+
+QList<CashSessionRow> BackOfficeServer::cashSessions(const QString& storeUuid,
+                                                     const QString& day) const {
+    const std::optional<qint64> store = _office->accounts.storeId(storeUuid);
+    return store ? backoffice::cashSessions(_office->database, *store, day, std::nullopt)
+                 : QList<CashSessionRow>();
 }
 
 int BackOfficeServer::recordedOperationCount(const QString& operationUuid) const {

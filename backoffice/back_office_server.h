@@ -3,6 +3,7 @@
 // The back office the registers talk to: an HTTP(S) API under /api/v1 over one
 // SQLite file. Everything runs on the thread that owns the server.
 
+#include "backoffice/reports/cash_report.h"
 #include "backoffice/server_options.h"
 
 #include <QJsonObject>
@@ -64,6 +65,8 @@ public:
     // has an account nothing is added: the password comes back empty, with its first store.
     DemoAccount seedDemo(const QString& email, const QString& password);
     void seedProducts(const QString& storeUuid, int count);
+    // The store's cash sessions opened on `day` (yyyy-MM-dd), as the reports see them.
+    QList<CashSessionRow> cashSessions(const QString& storeUuid, const QString& day) const;
     // How many times the effects of an operation were recorded (0 or 1 when all is well).
     int recordedOperationCount(const QString& operationUuid) const;
 

@@ -34,6 +34,9 @@ struct ServerOptions {
     qint64 maxBodyBytes = 8 * 1024 * 1024;    // larger request bodies are answered 413
     int maxOperationsPerRequest = 1000;       // more operations in one upload are answered 413
     qint64 maxImportBytes = 48 * 1024 * 1024; // a catalogue file sent to the admin
+    // The bodies over 64 KiB received or worked on at once, together, as announced; past
+    // that a request is answered 503 at once.
+    qint64 maxBodyBytesInFlight = 32 * 1024 * 1024;
     // A client has this long from the first byte of a request to its last (else 408), and
     // an idle connection is closed after idleTimeoutMs.
     int requestTimeoutMs = 60 * 1000;

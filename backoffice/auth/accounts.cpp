@@ -103,6 +103,11 @@ std::optional<qint64> Accounts::signIn(const QString& email, const QString& pass
     return id;
 }
 
+std::optional<qint64> Accounts::userWithUuid(const QString& uuid) const {
+    return _database.integer(QStringLiteral("SELECT id FROM users WHERE uuid = ?"),
+                             {uuid.toLower()});
+}
+
 std::optional<qint64> Accounts::userWithEmail(const QString& email) const {
     return _database.integer(QStringLiteral("SELECT id FROM users WHERE email = ?"),
                              {normalizedEmail(email)});

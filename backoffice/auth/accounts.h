@@ -40,6 +40,7 @@ public:
     // unknown e-mail as for a known one.
     std::optional<qint64> signIn(const QString& email, const QString& password) const;
     std::optional<qint64> userWithEmail(const QString& email) const;
+    std::optional<qint64> userWithUuid(const QString& uuid) const;
     // {uuid, name, email, stores: [{uuid, name}], storeMemberships: [{storeUuid, role}]};
     // role is null for a member without one.
     QJsonObject userRecord(qint64 userId) const;

@@ -12,11 +12,17 @@ namespace {
 
 const QString accountScope = QStringLiteral("account");
 const QString addressScope = QStringLiteral("address");
+// An account's failures at an address it signed in from before.
+const QString knownAddressScope = QStringLiteral("account at known address");
 constexpr qint64 forgetAfterMs = 3600 * 1000;
 constexpr qint64 trustForMs = qint64(90) * 24 * 3600 * 1000;
 
 qint64 nowMs() {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+QString knownAddressKey(const QString& email, const QString& address) {
+    return address + u' ' + email;
 }
 
 } // namespace
@@ -32,15 +38,20 @@ qint64 SignInThrottle::blockedUntil(const QString& scope, const QString& key) co
         .value_or(0);
 }
 
+bool SignInThrottle::known(const QString& email, const QString& address) const {
+    return _database
+        .integer(QStringLiteral("SELECT signed_in_at FROM trusted_sign_ins"
+                                " WHERE address = ? AND email = ? AND signed_in_at > ?"),
+                 {address, email, nowMs() - trustForMs})
+        .has_value();
+}
+
 int SignInThrottle::wait(const QString& email, const QString& address) const {
     const qint64 now = nowMs();
-    qint64 until = blockedUntil(accountScope, email);
-    const qint64 addressUntil = blockedUntil(addressScope, address);
-    if (addressUntil > now &&
-        !_database.integer(QStringLiteral("SELECT signed_in_at FROM trusted_sign_ins"
-                                          " WHERE address = ? AND email = ? AND signed_in_at > ?"),
-                           {address, email, now - trustForMs}))
-        until = std::max(until, addressUntil);
+    const qint64 until =
+        known(email, address)
+            ? blockedUntil(knownAddressScope, knownAddressKey(email, address))
+            : std::max(blockedUntil(accountScope, email), blockedUntil(addressScope, address));
     return until > now ? int((until - now + 999) / 1000) : 0;
 }
 
@@ -69,7 +80,11 @@ void SignInThrottle::count(const QString& scope, const QString& key, int allowed
 void SignInThrottle::failed(const QString& email, const QString& address) const {
     const qint64 now = nowMs();
     Database::Transaction transaction(_database);
-    count(accountScope, email, _rules.accountFailuresAllowed, now);
+    if (known(email, address))
+        count(knownAddressScope, knownAddressKey(email, address), _rules.accountFailuresAllowed,
+              now);
+    else
+        count(accountScope, email, _rules.accountFailuresAllowed, now);
     count(addressScope, address, _rules.addressFailuresAllowed, now);
     _database.change(QStringLiteral("DELETE FROM sign_in_failures WHERE last_failure_at < ?"
                                     " AND blocked_until < ?"),
@@ -80,8 +95,9 @@ void SignInThrottle::failed(const QString& email, const QString& address) const 
 void SignInThrottle::succeeded(const QString& email, const QString& address) const {
     const qint64 now = nowMs();
     Database::Transaction transaction(_database);
-    _database.change(QStringLiteral("DELETE FROM sign_in_failures WHERE scope = ? AND key = ?"),
-                     {accountScope, email});
+    _database.change(QStringLiteral("DELETE FROM sign_in_failures WHERE (scope = ? AND key = ?)"
+                                    " OR (scope = ? AND key = ?)"),
+                     {accountScope, email, knownAddressScope, knownAddressKey(email, address)});
     _database.change(QStringLiteral("INSERT INTO trusted_sign_ins (address, email, signed_in_at)"
                                     " VALUES (?, ?, ?) ON CONFLICT (address, email) DO UPDATE"
                                     " SET signed_in_at = excluded.signed_in_at"),

@@ -9,7 +9,11 @@
 //
 // One account's failures never hold up another account. An address refused for the
 // failures made from it still lets in the accounts that signed in from it before, so a
-// shop's tills keep working while someone there keeps guessing.
+// shop's tills keep working while someone there keeps guessing. Likewise an account
+// refused for failures from elsewhere stays open at the addresses it signed in from
+// before: there only the failures made from that address count. Someone who knows an
+// e-mail can thus slow down its guessing from anywhere, but cannot lock its owner out of
+// the shop's tills.
 //
 // The counts live in the database, shared by every back office on it.
 
@@ -31,6 +35,8 @@ public:
 
     // Seconds the account must wait before trying from the address; 0: it may try now.
     int wait(const QString& email, const QString& address) const;
+    // Whether the account signed in from the address before (and not too long ago).
+    bool known(const QString& email, const QString& address) const;
     void failed(const QString& email, const QString& address) const;
     void succeeded(const QString& email, const QString& address) const;
 

@@ -117,6 +117,8 @@ constexpr std::array statements{
     " REFERENCES branches(id), register_id {int} NOT NULL REFERENCES registers(id),"
     " product_id {int} NOT NULL REFERENCES products(id), variant_id {int}"
     " REFERENCES variants(id), delta {int} NOT NULL, occurred_at TEXT NOT NULL){strict}",
+    // A session closed by the register's next opening has closed_at and no
+    // close_operation_uuid (nor counted_cash) until its own close comes, if it does.
     u"CREATE TABLE cash_sessions ("
     " id {id}, uuid TEXT NOT NULL UNIQUE, register_id {int} NOT NULL"
     " REFERENCES registers(id), opening_cash {int} NOT NULL, opened_at TEXT NOT NULL,"

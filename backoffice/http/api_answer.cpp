@@ -1,5 +1,7 @@
 #include "backoffice/http/api_answer.h"
 
+#include "backoffice/http/reply_language.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -50,7 +52,9 @@ ApiAnswer ApiAnswer::waitAndRetry(int seconds, const QString& message) {
 }
 
 ApiAnswer ApiAnswer::unreadableBody() {
-    return refusal(400, QStringLiteral("Le corps de la requête doit être un objet JSON."));
+    return refusal(400, say(u"Le corps de la requête doit être un objet JSON.",
+                            u"يجب أن يكون جسم الطلب كائن JSON.",
+                            u"The request body must be a JSON object."));
 }
 
 } // namespace kavenori::backoffice

@@ -1,5 +1,7 @@
 #include "backoffice/http/chunked_sender.h"
 
+#include <QSslSocket>
+
 namespace kavenori::backoffice {
 
 namespace {
@@ -7,6 +9,13 @@ namespace {
 // Bytes left in the socket's buffer below which the next piece is taken: enough to keep
 // the connection busy, little enough to hold.
 constexpr qint64 sendAheadBytes = 256 * 1024;
+
+// What the socket holds for the client: over TLS, the bytes not yet encrypted and the
+// encrypted ones the network has not taken yet.
+qint64 waitingBytes(const QTcpSocket& socket) {
+    const auto* tls = qobject_cast<const QSslSocket*>(&socket);
+    return socket.bytesToWrite() + (tls ? tls->encryptedBytesToWrite() : 0);
+}
 
 } // namespace
 
@@ -16,10 +25,13 @@ ChunkedSender::ChunkedSender(QTcpSocket* socket, std::shared_ptr<BodyPipe> pipe,
       _finished(std::move(finished)) {
     _stall.setSingleShot(true);
     connect(&_stall, &QTimer::timeout, socket, &QAbstractSocket::abort);
-    connect(socket, &QIODevice::bytesWritten, this, [this] {
+    const auto progressed = [this] {
         _stall.stop(); // the client took bytes: its stall clock starts again
         pump();
-    });
+    };
+    connect(socket, &QIODevice::bytesWritten, this, progressed);
+    if (auto* tls = qobject_cast<QSslSocket*>(socket))
+        connect(tls, &QSslSocket::encryptedBytesWritten, this, progressed);
     connect(socket, &QAbstractSocket::disconnected, this, [this] { end(0); });
     _pipe->watch(
         [this] { QMetaObject::invokeMethod(this, &ChunkedSender::pump, Qt::QueuedConnection); });
@@ -35,7 +47,7 @@ void ChunkedSender::pump() {
     if (_ended)
         return;
     QByteArray piece;
-    while (_socket->bytesToWrite() < sendAheadBytes) {
+    while (waitingBytes(*_socket) < sendAheadBytes) {
         switch (_pipe->take(&piece)) {
         case BodyPipe::Flow::Piece:
             writeChunk(piece);
@@ -64,7 +76,7 @@ void ChunkedSender::writeChunk(const QByteArray& piece) {
 
 // The stall clock runs while bytes wait for the client, from its last progress.
 void ChunkedSender::watchForStall() {
-    if (_socket->bytesToWrite() == 0)
+    if (waitingBytes(*_socket) == 0)
         _stall.stop();
     else if (!_stall.isActive())
         _stall.start(_stallLimitMs);

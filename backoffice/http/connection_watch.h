@@ -7,7 +7,12 @@
 //    client, still sending, reads the answer instead of a reset connection;
 //  - a body without Content-Length (chunked) is answered 411, oversized headers 431;
 //  - a request not whole within the time limit is answered 408 and its connection
-//    closed, and so is an idle connection after its own limit.
+//    closed, and so is an idle connection after its own limit;
+//  - the bodies over 64 KiB being received or worked on weigh, as announced, at most
+//    maxBodyBytesInFlight together: past that a request is answered 503 at once, so a
+//    crowd of slow senders of large bodies cannot exhaust memory (smaller bodies, such
+//    as sign-ins, are never refused for it).
+// Over TLS, handshakes are bounded as TlsServer tells.
 
 #include <QByteArray>
 #include <QHash>
@@ -27,6 +32,7 @@ struct ConnectionLimits {
     QHash<QByteArray, qint64> bodyLimits; // paths that take another limit than maxBodyBytes
     int requestTimeoutMs = 0;
     int idleTimeoutMs = 0;
+    qint64 maxBodyBytesInFlight = 0;
 };
 
 // Told of each request the watch answered itself, for the access log.

@@ -1,5 +1,7 @@
 #include "backoffice/http/display_text.h"
 
+#include "backoffice/http/reply_language.h"
+
 namespace kavenori::backoffice {
 
 namespace {
@@ -56,13 +58,16 @@ std::optional<QString> displayTextProblem(const QString& text, qsizetype maxLeng
         return std::nullopt;
     switch (*fault) {
     case DisplayTextFault::TooLong:
-        return QStringLiteral("%1 caractères au plus.").arg(maxLength);
+        return say(u"%1 caractères au plus.", u"%1 حرفًا على الأكثر.", u"at most %1 characters.")
+            .arg(maxLength);
     case DisplayTextFault::ControlCharacters:
-        return QStringLiteral("caractères de contrôle refusés.");
+        return say(u"caractères de contrôle refusés.", u"أحرف التحكم مرفوضة.",
+                   u"control characters refused.");
     case DisplayTextFault::NothingVisible:
         break;
     }
-    return QStringLiteral("au moins un caractère visible est requis.");
+    return say(u"au moins un caractère visible est requis.", u"حرف مرئي واحد على الأقل مطلوب.",
+               u"at least one visible character is required.");
 }
 
 } // namespace kavenori::backoffice

@@ -26,8 +26,8 @@ public:
     QString uuid(const QString& name);
     // The same, or none when the member is absent, null or empty.
     std::optional<QString> optionalUuid(const QString& name);
-    // A register's timestamp: local date and time with milliseconds and no zone, as in
-    // 2024-05-01T09:05:03.007.
+    // A register's timestamp: local date and time with 0 to 9 fractional digits and no zone,
+    // as in 2024-05-01T09:05:03.007; given back with milliseconds, the further digits dropped.
     QString timestamp(const QString& name);
     // One of `choices`.
     QString choice(const QString& name, const QStringList& choices);

@@ -1,6 +1,7 @@
 #include "backoffice/http/http_front.h"
 
 #include "backoffice/http/chunked_sender.h"
+#include "backoffice/http/reply_language.h"
 #include "backoffice/http/test_hooks.h"
 #include "backoffice/server_log.h"
 
@@ -15,6 +16,10 @@
 #include <algorithm>
 #include <stdexcept>
 #include <variant>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace kavenori::backoffice {
 
@@ -54,8 +59,19 @@ HttpFront::Reply refusal(int status, const QString& message) {
     return encoded(ApiAnswer::refusal(status, message));
 }
 
+ApiAnswer busy() {
+    ApiAnswer answer =
+        ApiAnswer::refusal(503, say(u"Le serveur est occupé : réessayez dans un instant.",
+                                    u"الخادم مشغول: أعد المحاولة بعد لحظة.",
+                                    u"The server is busy: try again in a moment."));
+    answer.retryAfterSeconds = 1;
+    return answer;
+}
+
 HttpFront::Reply simulatedFailure(int status) {
-    return refusal(status, QStringLiteral("Panne simulée (%1).").arg(status));
+    return refusal(
+        status,
+        say(u"Panne simulée (%1).", u"عطل مُحاكى (%1).", u"Simulated failure (%1).").arg(status));
 }
 
 void writeHead(QHttpServerResponder& responder, int status, const QByteArray& contentType,
@@ -80,10 +96,22 @@ void writeStreamHead(QHttpServerResponder& responder, const BodyPipe& pipe) {
     responder.socket()->write("\r\n");
 }
 
+// The registers' API words its messages in the language they ask for; the admin's pages
+// choose their own.
+ReplyLanguage replyLanguageFor(const QString& path, const QByteArray& acceptLanguage) {
+    return path.startsWith(QStringLiteral("/api/")) ? replyLanguageOf(acceptLanguage)
+                                                    : ReplyLanguage::French;
+}
+
+ReplyLanguage replyLanguageFor(const ApiRequest& request) {
+    return replyLanguageFor(request.path, request.header("Accept-Language"));
+}
+
 // Runs a route on its worker: the encoded answer, or none once its body went into `pipe`.
 std::optional<HttpFront::Reply> runRoute(const HttpFront::Handler& handler,
                                          const ApiRequest& request, BodyPipe& pipe,
                                          const ServerLog& log, const QString& path) {
+    const ReplyLanguageScope language(replyLanguageFor(request));
     try {
         const RouteAnswer answer = handler(request);
         if (const auto* api = std::get_if<ApiAnswer>(&answer))
@@ -103,7 +131,8 @@ std::optional<HttpFront::Reply> runRoute(const HttpFront::Handler& handler,
             pipe.close(false);
             return std::nullopt;
         }
-        return refusal(500, QStringLiteral("Erreur interne du serveur."));
+        return refusal(500, say(u"Erreur interne du serveur.", u"خطأ داخلي في الخادم.",
+                                u"Internal server error."));
     }
 }
 
@@ -136,11 +165,18 @@ QString apiPath(const QString& route) {
 
 HttpFront::HttpFront(TestHooks& hooks, const ServerLog& log, const ConnectionLimits& limits)
     : _hooks(hooks), _log(log), _limits(limits) {
+#ifdef __GLIBC__
+    // Request bodies and answers of 256 KiB or more get memory of their own from the
+    // system, given back as soon as they are freed. Left to itself, the allocator raises
+    // that threshold after the first such buffer and keeps the memory for reuse.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
     const int cores = std::max(2, QThread::idealThreadCount());
     // Password checks use the processor flat out: they get half of it at most. Uploads
     // write, and writes to one store go one at a time anyway.
-    const std::array<int, 3> threads{std::max(4, cores), std::max(1, cores / 2), 2};
-    const std::array<int, 3> queues{256, 64, 64};
+    // The clients a screening puts ahead have a worker of their own.
+    const std::array<int, 4> threads{std::max(4, cores), std::max(1, cores / 2), 2, 1};
+    const std::array<int, 4> queues{256, 64, 64, 64};
     for (size_t lane = 0; lane < _workers.size(); ++lane) {
         _workers[lane].pool.setMaxThreadCount(threads[lane]);
         // Threads and their database connections live as long as the server.
@@ -154,10 +190,13 @@ HttpFront::HttpFront(TestHooks& hooks, const ServerLog& log, const ConnectionLim
                                     request.url().path(),
                                     {}};
             auto pending = std::make_shared<Pending>(std::move(responder));
+            const ReplyLanguageScope language(
+                replyLanguageFor(exchange.path, request.value("Accept-Language")));
             const std::optional<int> failure = _hooks.takeFailure();
             send(pending,
                  failure ? simulatedFailure(*failure)
-                         : refusal(404, QStringLiteral("Ressource introuvable.")),
+                         : refusal(404, say(u"Ressource introuvable.", u"المورد غير موجود.",
+                                            u"Resource not found.")),
                  _hooks.delayMs(), exchange);
         });
 }
@@ -167,14 +206,17 @@ HttpFront::~HttpFront() {
         if (const std::shared_ptr<BodyPipe> open = pipe.lock())
             open->abandon();
     for (Worker& worker : _workers)
+        worker.pool.clear();
+    for (Worker& worker : _workers)
         worker.pool.waitForDone();
 }
 
-void HttpFront::add(Method method, const QString& path, Kind kind, Lane lane, Handler handler) {
+void HttpFront::add(Method method, const QString& path, Kind kind, Lane lane, Handler handler,
+                    Screen screen) {
     const bool newPath = !_paths.contains(path);
     PathRoutes& routes = _paths[path];
     routes.kind = kind;
-    routes.routes.append({method, lane, std::move(handler)});
+    routes.routes.append({method, lane, std::move(handler), std::move(screen)});
     if (newPath)
         _http.route(path, [this, path](const QHttpServerRequest& request,
                                        QHttpServerResponder&& responder) {
@@ -213,6 +255,8 @@ void HttpFront::serve(const QString& path, const QHttpServerRequest& request,
                       {}};
     exchange.clock.start();
     auto pending = std::make_shared<Pending>(std::move(responder));
+    const ReplyLanguageScope language(
+        replyLanguageFor(exchange.path, request.value("Accept-Language")));
     const PathRoutes& routes = _paths[path];
     const bool hooked = routes.kind != Kind::TestHook;
     if (hooked)
@@ -223,25 +267,64 @@ void HttpFront::serve(const QString& path, const QHttpServerRequest& request,
                      [&](const Route& candidate) { return candidate.method == request.method(); });
     if (route == routes.routes.end())
         return send(pending,
-                    refusal(405, QStringLiteral("Méthode non prise en charge pour cette adresse.")),
+                    refusal(405, say(u"Méthode non prise en charge pour cette adresse.",
+                                     u"الطريقة غير مدعومة لهذا العنوان.",
+                                     u"Method not supported for this address.")),
                     hooked ? _hooks.delayMs() : 0, exchange);
     const ApiRequest apiRequest{exchange.path, request.query(), request.body(), request.headers(),
                                 exchange.client};
     if (routes.kind == Kind::TestHook)
         return send(pending, encoded(std::get<ApiAnswer>(route->handler(apiRequest))), 0, exchange);
-    dispatch(*route, routes.kind, apiRequest, pending, exchange);
+    if (route->screen)
+        return screen(*route, routes.kind, apiRequest, pending, exchange);
+    dispatch(*route, routes.kind, apiRequest, pending, exchange, false);
+}
+
+// Takes a place in the worker's queue; false when the queue is full.
+bool HttpFront::Worker::take() {
+    if (taken.fetch_add(1) < capacity)
+        return true;
+    --taken;
+    return false;
+}
+
+void HttpFront::screen(const Route& route, Kind kind, const ApiRequest& request,
+                       Responder responder, const Exchange& exchange) {
+    Worker& screens = _workers[size_t(Lane::Requests)];
+    if (!screens.take())
+        return send(responder, encoded(busy()), 0, exchange);
+    QtConcurrent::run(
+        &screens.pool,
+        [screen = route.screen, request, &screens, &log = _log,
+         path = exchange.path]() -> Screening {
+            const ReplyLanguageScope language(replyLanguageFor(request));
+            Screening screening;
+            try {
+                screening = screen(request);
+            } catch (const std::exception& failure) {
+                log.write(
+                    QStringLiteral("%1 failed: %2").arg(path, QString::fromUtf8(failure.what())));
+                screening.answer = ApiAnswer::refusal(500, say(u"Erreur interne du serveur.",
+                                                               u"خطأ داخلي في الخادم.",
+                                                               u"Internal server error."));
+            }
+            --screens.taken;
+            return screening;
+        })
+        .then(&_http,
+              [this, route, kind, request, responder, exchange](const Screening& screening) {
+                  const ReplyLanguageScope language(replyLanguageFor(request));
+                  if (screening.answer)
+                      return finish(responder, encoded(*screening.answer), kind, exchange);
+                  dispatch(route, kind, request, responder, exchange, screening.ahead);
+              });
 }
 
 void HttpFront::dispatch(const Route& route, Kind kind, const ApiRequest& request,
-                         Responder responder, const Exchange& exchange) {
-    Worker& worker = _workers[size_t(route.lane)];
-    if (worker.taken.fetch_add(1) >= worker.capacity) {
-        --worker.taken;
-        ApiAnswer busy = ApiAnswer::refusal(
-            503, QStringLiteral("Le serveur est occupé : réessayez dans un instant."));
-        busy.retryAfterSeconds = 1;
-        return send(responder, encoded(busy), 0, exchange);
-    }
+                         Responder responder, const Exchange& exchange, bool ahead) {
+    Worker& worker = _workers[ahead ? aheadWorker : size_t(route.lane)];
+    if (!worker.take())
+        return send(responder, encoded(busy()), 0, exchange);
     const ServerLog& log = _log;
     const Handler handler = route.handler;
     const std::shared_ptr<BodyPipe> pipe = newPipe(responder, exchange);

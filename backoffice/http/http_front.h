@@ -12,8 +12,11 @@
 //  - sign-in, whose password check costs a few hundred milliseconds on purpose;
 //  - uploads of operations, whose batches are long writes;
 //  - everything else.
-// A lane whose queue is full answers 503 at once. A handler that throws is answered 500
-// without details (or, once a streamed body has begun, its connection is cut).
+// A lane whose queue is full answers 503 at once. A route may first screen each request
+// on the lane of other requests: a cheap look that answers at once what it can, and puts
+// the requests of known clients ahead of its lane, on a worker of their own. A handler that throws
+// is answered 500 without details (or, once a streamed body has begun, its connection is cut). Work
+// still queued when the server stops is dropped.
 
 #include "backoffice/http/api_answer.h"
 #include "backoffice/http/body_pipe.h"
@@ -43,9 +46,17 @@ QString apiPath(const QString& route);
 class ServerLog;
 class TestHooks;
 
+// What a route's screening decided: an answer now, or the work queued (on the worker of
+// known clients when `ahead`).
+struct Screening {
+    std::optional<ApiAnswer> answer;
+    bool ahead = false;
+};
+
 class HttpFront {
 public:
     using Handler = std::function<RouteAnswer(const ApiRequest&)>;
+    using Screen = std::function<Screening(const ApiRequest&)>;
     using Method = QHttpServerRequest::Method;
 
     enum class Kind {
@@ -60,7 +71,8 @@ public:
 
     // `path` is the whole path, as in apiPath("/auth/login"). Test hooks run on the event
     // thread.
-    void add(Method method, const QString& path, Kind kind, Lane lane, Handler handler);
+    void add(Method method, const QString& path, Kind kind, Lane lane, Handler handler,
+             Screen screen = {});
     // Requests to `path` may carry a body of up to `maxBytes` instead of the usual limit.
     // Before listen().
     void allowLargerBody(const QString& path, qint64 maxBytes);
@@ -82,6 +94,7 @@ private:
         Method method;
         Lane lane;
         Handler handler;
+        Screen screen;
     };
     struct PathRoutes {
         Kind kind = Kind::Api;
@@ -91,6 +104,7 @@ private:
         QThreadPool pool;
         std::atomic<int> taken{0}; // queued or running
         int capacity = 0;
+        bool take();
     };
     // What the access log says of a request once it is answered.
     struct Exchange {
@@ -111,8 +125,10 @@ private:
 
     void serve(const QString& path, const QHttpServerRequest& request,
                QHttpServerResponder&& responder);
+    void screen(const Route& route, Kind kind, const ApiRequest& request, Responder responder,
+                const Exchange& exchange);
     void dispatch(const Route& route, Kind kind, const ApiRequest& request, Responder responder,
-                  const Exchange& exchange);
+                  const Exchange& exchange, bool ahead);
     void finish(const Responder& responder, const Reply& reply, Kind kind,
                 const Exchange& exchange);
     void send(const Responder& responder, const Reply& reply, int delayMs,
@@ -132,7 +148,9 @@ private:
     // Every pipe a worker may still write to, so that none waits on once the server stops.
     QList<std::weak_ptr<BodyPipe>> _pipes;
     // Declared last, so destroyed first: no work outlives the server it answers for.
-    std::array<Worker, 3> _workers;
+    // One per lane, then the worker of the requests a screening put ahead.
+    std::array<Worker, 4> _workers;
+    static constexpr size_t aheadWorker = 3;
 };
 
 } // namespace kavenori::backoffice

@@ -52,11 +52,15 @@ struct StockItem {
     qint64 variantId = noVariant;
 };
 
-// The product of the store (and its variant: required for a variable product, refused
-// for a simple one); none with the reason in *problem.
+// Whether a variable product's own stock row may stand for it: a sale names what was
+// sold, while a count may find units of the product not told apart by variant.
+enum class WithoutVariant { Refused, OwnRow };
+
+// The product of the store and its variant (refused for a simple one); none with the
+// reason in *problem.
 std::optional<StockItem> resolveStockItem(const OperationServices& services, qint64 storeId,
                                           const QString& productUuid,
                                           const std::optional<QString>& variantUuid,
-                                          QString* problem);
+                                          WithoutVariant withoutVariant, QString* problem);
 
 } // namespace kavenori::backoffice

@@ -3,6 +3,7 @@
 #include "backoffice/catalogue/change_feed.h"
 #include "backoffice/database/database.h"
 #include "backoffice/http/field_reader.h"
+#include "backoffice/http/reply_language.h"
 #include "backoffice/identifiers.h"
 #include "backoffice/operations/operation_handlers.h"
 #include "backoffice/operations/sale_records.h"
@@ -62,9 +63,25 @@ QJsonObject withSale(QJsonObject answer, const Database& database,
     return answer;
 }
 
-// Operations applied per transaction: few enough that other writers of the store get
-// their turn soon, enough that the commit's cost is shared.
+// Operations applied per transaction: few enough that other writers of the store (and
+// sign-ins, on one SQLite file) get their turn soon, enough that the commit's cost is
+// shared. A transaction also ends once its operations carry this many sale lines.
 constexpr qsizetype operationsPerTransaction = 50;
+constexpr qsizetype linesPerTransaction = 2000;
+
+qsizetype linesOf(const QJsonValue& operation) {
+    return operation[QStringLiteral("payload")][QStringLiteral("items")].toArray().size();
+}
+
+// Where the transaction that starts at `first` ends.
+qsizetype transactionEnd(const QJsonArray& operations, qsizetype first) {
+    qsizetype end = first;
+    qsizetype lines = 0;
+    while (end < operations.size() && end - first < operationsPerTransaction &&
+           (end == first || lines + linesOf(operations[end]) <= linesPerTransaction))
+        lines += linesOf(operations[end++]);
+    return end;
+}
 
 // A register whose clock is this far off is still believed (its sales must not be
 // lost), but the operation is marked. Local times are within a day of UTC.
@@ -79,16 +96,16 @@ bool farFromNow(const QString& occurredAt) {
 
 } // namespace
 
-Operations::Operations(const Database& database, const Branches& branches,
+Operations::Operations(const Database& database, const Accounts& accounts, const Branches& branches,
                        const OfficeCatalogue& catalogue, const StockBook& stock,
                        const ChangeFeed& feed, const ServerLog& log)
-    : _database(database), _branches(branches), _catalogue(catalogue), _stock(stock), _feed(feed),
-      _log(log) {}
+    : _database(database), _accounts(accounts), _branches(branches), _catalogue(catalogue),
+      _stock(stock), _feed(feed), _log(log) {}
 
 QJsonArray Operations::apply(const UploadScope& scope, const QJsonArray& operations) const {
     QJsonArray results;
-    for (qsizetype first = 0; first < operations.size(); first += operationsPerTransaction) {
-        const qsizetype end = std::min(first + operationsPerTransaction, operations.size());
+    for (qsizetype first = 0, end = 0; first < operations.size(); first = end) {
+        end = transactionEnd(operations, first);
         QJsonArray done;
         Database::Transaction transaction(_database);
         _feed.lockStore(scope.membership.storeId);
@@ -128,7 +145,9 @@ std::optional<QJsonObject> Operations::earlierAnswer(qint64 storeId, const QStri
     if (!earlier.next())
         return std::nullopt;
     if (earlier.value(0).toLongLong() != storeId)
-        return rejected(uuid, QStringLiteral("Cet identifiant d'opération est déjà pris."));
+        return rejected(uuid, say(u"Cet identifiant d'opération est déjà pris.",
+                                  u"معرّف العملية هذا مستخدم بالفعل.",
+                                  u"This operation identifier is already taken."));
     const std::optional<qint64> saleId =
         earlier.isNull(1) ? std::nullopt : std::optional(earlier.value(1).toLongLong());
     return withSale(result(uuid, QStringLiteral("duplicate")), _database, saleId);
@@ -140,7 +159,8 @@ QJsonObject Operations::applyOne(const UploadScope& scope, const QJsonValue& val
     const QJsonValue uuidValue = operation.value(QStringLiteral("uuid"));
     if (!uuidValue.isString() || !isUuidText(uuidValue.toString()))
         return rejected(uuidValue.isString() ? uuidValue : QJsonValue(QJsonValue::Null),
-                        QStringLiteral("« uuid » doit être un identifiant UUID."));
+                        say(u"« uuid » doit être un identifiant UUID.",
+                            u"« uuid » يجب أن يكون معرّف UUID.", u"“uuid” must be a UUID."));
     const QString uuid = uuidValue.toString();
     const QString key = uuid.toLower();
     if (std::optional<QJsonObject> earlier = earlierAnswer(storeId, key, uuid))
@@ -157,27 +177,51 @@ QJsonObject Operations::applyOne(const UploadScope& scope, const QJsonValue& val
     const QString occurredAt = envelope.timestamp(QStringLiteral("occurredAt"));
     const QJsonObject payload = envelope.object(QStringLiteral("payload"));
     if (envelope.ok() && operationStore.compare(scope.storeUuid, Qt::CaseInsensitive) != 0)
-        envelope.fail(QStringLiteral("L'opération concerne une autre boutique que la requête."));
+        envelope.fail(say(u"L'opération concerne une autre boutique que la requête.",
+                          u"تخص العملية متجرًا غير متجر الطلب.",
+                          u"The operation belongs to another store than the request."));
     if (!envelope.ok())
         return rejected(uuid, envelope.problem());
-    if (type == u"stock_adjustment" && !mayAdjustStock(scope.membership))
-        return rejected(uuid, QStringLiteral("Votre rôle dans cette boutique ne permet pas"
-                                             " d'ajuster le stock."));
 
     OperationContext context{storeId, key, 0, 0, std::nullopt, occurredAt, payload};
     const std::optional<qint64> branch = _branches.branchInStore(storeId, branchUuid);
     if (!branch)
-        return rejected(uuid, QStringLiteral("Agence inconnue dans cette boutique."));
+        return rejected(uuid,
+                        say(u"Agence inconnue dans cette boutique.",
+                            u"فرع غير معروف في هذا المتجر.", u"Unknown branch in this store."));
     context.branchId = *branch;
     const std::optional<qint64> registerId = _branches.registerInBranch(*branch, registerUuid);
     if (!registerId)
-        return rejected(uuid, QStringLiteral("Caisse inconnue dans cette agence."));
+        return rejected(uuid,
+                        say(u"Caisse inconnue dans cette agence.", u"صندوق غير معروف في هذا الفرع.",
+                            u"Unknown register in this branch."));
     context.registerId = *registerId;
+    // Whose role counts: the member the operation names, who made it, rather than whoever
+    // signed in on the register since; else the uploader.
+    Membership actor = scope.membership;
     if (cashierUuid) {
         context.cashierId = _branches.cashierInBranch(*branch, *cashierUuid);
-        if (!context.cashierId)
-            return rejected(uuid, QStringLiteral("Caissier inconnu dans cette agence."));
+        const std::optional<qint64> member =
+            context.cashierId ? std::nullopt : _accounts.userWithUuid(*cashierUuid);
+        if (!context.cashierId && !member)
+            return rejected(uuid, say(u"Caissier inconnu dans cette agence.",
+                                      u"أمين صندوق غير معروف في هذا الفرع.",
+                                      u"Unknown cashier in this branch."));
+        if (member) {
+            const std::optional<Membership> membership =
+                _accounts.membership(*member, scope.storeUuid);
+            if (!membership)
+                return rejected(uuid, say(u"Ce membre ne fait pas partie de cette boutique.",
+                                          u"هذا العضو ليس من هذا المتجر.",
+                                          u"This member is not part of this store."));
+            actor = *membership;
+        }
     }
+    if (type == u"stock_adjustment" && !mayAdjustStock(actor))
+        return rejected(uuid,
+                        say(u"Votre rôle dans cette boutique ne permet pas d'ajuster le stock.",
+                            u"دورك في هذا المتجر لا يسمح بتعديل المخزون.",
+                            u"Your role in this store does not allow adjusting stock."));
 
     // Rolled back, with everything below, unless the operation is accepted.
     Database::Savepoint savepoint(_database);
@@ -191,7 +235,9 @@ QJsonObject Operations::applyOne(const UploadScope& scope, const QJsonValue& val
         // Another back office took it meanwhile, and has committed it.
         savepoint.release();
         return earlierAnswer(storeId, key, uuid)
-            .value_or(rejected(uuid, QStringLiteral("Cet identifiant d'opération est déjà pris.")));
+            .value_or(rejected(uuid, say(u"Cet identifiant d'opération est déjà pris.",
+                                         u"معرّف العملية هذا مستخدم بالفعل.",
+                                         u"This operation identifier is already taken.")));
     }
     const Verdict verdict =
         handlerFor(type)(context, OperationServices{_database, _catalogue, _stock});

@@ -33,8 +33,9 @@ struct UploadScope {
 
 class Operations {
 public:
-    Operations(const Database& database, const Branches& branches, const OfficeCatalogue& catalogue,
-               const StockBook& stock, const ChangeFeed& feed, const ServerLog& log);
+    Operations(const Database& database, const Accounts& accounts, const Branches& branches,
+               const OfficeCatalogue& catalogue, const StockBook& stock, const ChangeFeed& feed,
+               const ServerLog& log);
 
     // One result per operation, in the same order: {uuid, status, message?, sale?}.
     QJsonArray apply(const UploadScope& scope, const QJsonArray& operations) const;
@@ -47,6 +48,7 @@ private:
                                              const QString& uuid) const;
 
     const Database& _database;
+    const Accounts& _accounts;
     const Branches& _branches;
     const OfficeCatalogue& _catalogue;
     const StockBook& _stock;

@@ -1,6 +1,7 @@
 #include "backoffice/amounts.h"
 #include "backoffice/database/database.h"
 #include "backoffice/http/field_reader.h"
+#include "backoffice/http/reply_language.h"
 #include "backoffice/operations/operation_handlers.h"
 
 namespace kavenori::backoffice {
@@ -13,8 +14,8 @@ Verdict applyStockAdjustment(const OperationContext& operation, const OperationS
     if (!payload.ok())
         return Verdict::rejected(payload.problem());
     QString problem;
-    const std::optional<StockItem> item =
-        resolveStockItem(services, operation.storeId, productUuid, variantUuid, &problem);
+    const std::optional<StockItem> item = resolveStockItem(
+        services, operation.storeId, productUuid, variantUuid, WithoutVariant::OwnRow, &problem);
     if (!item)
         return Verdict::rejected(problem);
 
@@ -27,7 +28,9 @@ Verdict applyStockAdjustment(const OperationContext& operation, const OperationS
     if (!services.stock.add(operation.storeId, operation.branchId, item->productId, item->variantId,
                             delta))
         return Verdict::rejected(
-            QStringLiteral("Le stock sortirait des limites (%1 au plus dans un sens ou l'autre).")
+            say(u"Le stock sortirait des limites (%1 au plus dans un sens ou l'autre).",
+                u"سيخرج المخزون عن الحدود (%1 على الأكثر في أي اتجاه).",
+                u"The stock would go out of range (at most %1 either way).")
                 .arg(largestAmount));
     return Verdict::accepted();
 }

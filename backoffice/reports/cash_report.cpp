@@ -42,11 +42,11 @@ QList<CashSessionRow> cashSessions(const Database& database, qint64 storeId, con
     }
     QList<CashSessionRow> sessions;
     Database::Rows row = database.run(
-        QStringLiteral(
-            "SELECT c.uuid, b.name, r.name, r.id, c.opened_at, c.closed_at,"
-            " c.opening_cash, c.counted_cash, r.uuid FROM cash_sessions c JOIN registers r ON"
-            " r.id = c.register_id JOIN branches b ON b.id = r.branch_id WHERE %1"
-            " ORDER BY c.opened_at, c.id")
+        QStringLiteral("SELECT c.uuid, b.name, r.name, r.id, c.opened_at, c.closed_at,"
+                       " c.opening_cash, c.counted_cash, r.uuid, c.closed_at IS NOT NULL AND"
+                       " c.close_operation_uuid IS NULL FROM cash_sessions c JOIN registers r ON"
+                       " r.id = c.register_id JOIN branches b ON b.id = r.branch_id WHERE %1"
+                       " ORDER BY c.opened_at, c.id")
             .arg(condition),
         values);
     while (row.next()) {
@@ -61,6 +61,7 @@ QList<CashSessionRow> cashSessions(const Database& database, qint64 storeId, con
         if (!row.isNull(7))
             session.countedCash = row.value(7).toLongLong();
         session.registerUuid = row.value(8).toString();
+        session.closedByNewOpening = row.value(9).toBool();
         sessions.append(session);
     }
     for (CashSessionRow& session : sessions)

@@ -19,7 +19,8 @@ class Database;
 struct CashSessionRow {
     QString uuid, branchName, registerName, registerUuid;
     qint64 registerId = 0;
-    QString openedAt, closedAt; // closedAt empty while open
+    QString openedAt, closedAt;      // closedAt empty while open
+    bool closedByNewOpening = false; // the register opened another before this one's count
     qint64 openingCash = 0;
     std::optional<qint64> countedCash;
     qint64 cashSales = 0;

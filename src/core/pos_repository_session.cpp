@@ -61,6 +61,11 @@ HttpClient& PosRepository::_http() {
 }
 
 QCoro::Task<HttpResponse> PosRepository::_send(HttpRequest request) {
+    // The back office words its messages in the register's language, French by default
+    // (never the system's, which the network layer would send otherwise).
+    const QString locale = (co_await _prefs->read(keys::locale)).toString();
+    request.setHeader(QByteArrayLiteral("Accept-Language"),
+                      locale.isEmpty() ? QByteArrayLiteral("fr") : locale.toUtf8());
     // The token is read afresh for every request, never kept in memory.
     if (const std::optional<QString> token = co_await _secureStorage->read(keys::accessToken))
         request.setHeader(QByteArrayLiteral("Authorization"), bearerPrefix + token->toUtf8());

@@ -105,6 +105,8 @@ Answer BackOfficeFixture::call(const QByteArray& method, const QString& path,
     QNetworkRequest request(QUrl(server.baseUrl() + path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
+    // As the register does; the network layer would send the system's language otherwise.
+    request.setRawHeader(QByteArrayLiteral("Accept-Language"), QByteArrayLiteral("fr"));
     if (!authorization.isEmpty())
         request.setRawHeader(QByteArrayLiteral("Authorization"), authorization);
     if (timeoutMs > 0)

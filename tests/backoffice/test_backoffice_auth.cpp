@@ -1,13 +1,16 @@
 // Signing in, refreshing, logging out, and what a /pos/ request must carry.
 
 #include "backoffice_fixture.h"
+#include "raw_client.h"
 
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
+#include <vector>
 
 using namespace kavenori::backoffice;
 using namespace kavenori::backoffice::testing;
@@ -269,6 +272,60 @@ private slots:
                  QJsonValue(QStringLiteral("accepted")));
     }
 
+    // A register where a manager adjusted stock, then a cashier signed in before the
+    // upload: the member named in the operation is judged, not the uploader.
+    void theMemberNamedInAnAdjustmentIsJudged_data() {
+        QTest::addColumn<QString>("uploader"); // the uploader's role
+        QTest::addColumn<QString>("named");    // the named member's role, "outsider" or none
+        QTest::addColumn<QString>("outcome");  // "accepted", or a part of the message
+        QTest::newRow("manager's, uploaded by a cashier")
+            << QStringLiteral("cashier") << QStringLiteral("catalogue")
+            << QStringLiteral("accepted");
+        QTest::newRow("cashier's, uploaded by a manager")
+            << QStringLiteral("settings") << QStringLiteral("cashier") << QStringLiteral("rôle");
+        QTest::newRow("of a member of another store")
+            << QStringLiteral("settings") << QStringLiteral("outsider")
+            << QStringLiteral("ne fait pas partie");
+        QTest::newRow("nobody named, uploaded by a cashier")
+            << QStringLiteral("cashier") << QString() << QStringLiteral("rôle");
+    }
+
+    void theMemberNamedInAnAdjustmentIsJudged() {
+        QFETCH(QString, uploader);
+        QFETCH(QString, named);
+        QFETCH(QString, outcome);
+        BackOfficeServer& server = _office->server;
+        const QString uploaderUser = server.createUser(QStringLiteral("envoi@example.dz"),
+                                                       _office->password, QStringLiteral("E"));
+        server.addMembership(uploaderUser, _office->store, uploader);
+        QJsonObject adjustment =
+            _office->operation(QStringLiteral("stock_adjustment"),
+                               {{QStringLiteral("productUuid"), _office->simpleProduct},
+                                {QStringLiteral("delta"), 5}});
+        if (!named.isEmpty()) {
+            const QString member = server.createUser(QStringLiteral("auteur@example.dz"),
+                                                     _office->password, QStringLiteral("A"));
+            if (named == u"outsider")
+                server.addMembership(member, _office->otherStore, QString());
+            else
+                server.addMembership(member, _office->store, named);
+            adjustment.insert(QStringLiteral("cashierUuid"), member);
+        }
+        const QString token = _office->login(QStringLiteral("envoi@example.dz"), _office->password)
+                                  .data()
+                                  .value(QStringLiteral("accessToken"))
+                                  .toString();
+        server.setStock(_office->branch, _office->simpleProduct, {}, 10);
+        const QJsonObject result = _office->upload({adjustment}, token).results().at(0).toObject();
+        const bool accepted = outcome == u"accepted";
+        QCOMPARE(result.value(QStringLiteral("status")).toString(),
+                 accepted ? QStringLiteral("accepted") : QStringLiteral("rejected"));
+        if (!accepted)
+            QVERIFY2(result.value(QStringLiteral("message")).toString().contains(outcome),
+                     qPrintable(result.value(QStringLiteral("message")).toString()));
+        QCOMPARE(server.stock(_office->branch, _office->simpleProduct), accepted ? 15 : 10);
+    }
+
     // Three failures allowed per account, five per address, in these tests.
     static ServerOptions throttledOptions() {
         ServerOptions options = BackOfficeFixture::testOptions();
@@ -333,6 +390,78 @@ private slots:
                 QCOMPARE(office.login(office.email, QStringLiteral("faux")).status, 401);
             QCOMPARE(office.login(office.email, office.password).status, 200);
         }
+    }
+
+    // Failures from addresses the account never signed in from lock it there, not at the
+    // shop's till, where only the till's own failures count.
+    void failuresFromElsewhereDoNotLockOutAKnownAddress() {
+        BackOfficeFixture office(throttledOptions());
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        const quint16 port = office.server.port();
+        const QHostAddress till(QStringLiteral("127.0.0.2"));
+        QCOMPARE(loginFrom(till, port, office.email, office.password), 200);
+
+        for (int attempt = 0; attempt < 8; ++attempt)
+            loginFrom(QHostAddress(QStringLiteral("127.0.1.%1").arg(attempt + 1)), port,
+                      office.email, QStringLiteral("faux"));
+        QCOMPARE(loginFrom(QHostAddress(QStringLiteral("127.0.0.3")), port, office.email,
+                           office.password),
+                 429);
+        QCOMPARE(loginFrom(till, port, office.email, office.password), 200);
+
+        // Guessing at the till itself is slowed down there as anywhere.
+        for (int attempt = 0; attempt < 4; ++attempt)
+            QCOMPARE(loginFrom(till, port, office.email, QStringLiteral("faux")), 401);
+        QCOMPARE(loginFrom(till, port, office.email, office.password), 429);
+    }
+
+    // A flood of failing sign-ins of unknown accounts from many addresses: the account
+    // that signed in from this client before goes ahead of it, an account the throttle
+    // refuses is answered without waiting its turn, and what overflows the queue is 503.
+    void knownClientsGetThroughAFloodOfSignIns() {
+        ServerOptions options = throttledOptions();
+        options.passwordIterations = 40000;
+        BackOfficeFixture office(options);
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        const quint16 port = office.server.port();
+        const QHostAddress till(QStringLiteral("127.0.0.2"));
+        QCOMPARE(loginFrom(till, port, office.email, office.password), 200);
+        const QString locked = QStringLiteral("verrouille@example.dz");
+        for (int attempt = 0; attempt < 4; ++attempt)
+            loginFrom(till, port, locked, QStringLiteral("faux"));
+
+        constexpr int flood = 90;
+        std::vector<std::unique_ptr<QTcpSocket>> attackers;
+        QSet<QTcpSocket*> answered;
+        for (int i = 0; i < flood; ++i) {
+            attackers.push_back(connectFrom(
+                QHostAddress(QStringLiteral("127.0.%1.%2").arg(2 + i / 200).arg(1 + i % 200)),
+                port));
+            QVERIFY(attackers.back());
+            QTcpSocket* attacker = attackers.back().get();
+            connect(attacker, &QIODevice::readyRead, this,
+                    [&answered, attacker] { answered.insert(attacker); });
+            attackers.back()->write(
+                loginRequest(QStringLiteral("inconnu%1@example.dz").arg(i), QStringLiteral("x")));
+        }
+        // The flood is in once its first answer is out.
+        QTRY_VERIFY_WITH_TIMEOUT(!answered.isEmpty(), 20000);
+
+        const std::unique_ptr<QTcpSocket> refused = connectFrom(till, port);
+        refused->write(loginRequest(locked, QStringLiteral("x")));
+        QCOMPARE(answerStatus(*refused), 429);
+        const std::unique_ptr<QTcpSocket> known = connectFrom(till, port);
+        known->write(loginRequest(office.email, office.password));
+        QCOMPARE(answerStatus(*known), 200);
+        QVERIFY2(answered.size() < flood / 2, qPrintable(QString::number(answered.size())));
+
+        int busy = 0;
+        for (const std::unique_ptr<QTcpSocket>& attacker : attackers) {
+            const int status = answerStatus(*attacker);
+            QVERIFY2(status == 401 || status == 503, qPrintable(QString::number(status)));
+            busy += status == 503;
+        }
+        QVERIFY(busy > 0);
     }
 
     // A password check made slow on purpose holds up neither the listing of branches nor

@@ -10,7 +10,11 @@
 #include <QNetworkReply>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -187,6 +191,42 @@ private slots:
         // then gives up on it.
         QTRY_COMPARE_WITH_TIMEOUT(logCount(bootstrapAbandoned), abandonedBefore + 1, 120000);
         QCOMPARE(_office->get(_office->posPath(QStringLiteral("branches")), _token).status, 200);
+    }
+
+    // Over TLS, what waits in the socket encrypted counts too: a client that stops
+    // reading holds the producer back and is cut off, its answer never taken whole.
+    void tlsClientThatStopsReadingHoldsTheProducerBack() {
+        if (smallCatalogue())
+            QSKIP("The answer fits in the socket buffers here; the same code runs on SQLite.");
+        QTemporaryDir folder;
+        LogLines log;
+        ServerOptions options = BackOfficeFixture::testOptions();
+        options.plainHttp = false;
+        options.dataFolder = folder.path();
+        options.idleTimeoutMs = stallLimitMs;
+        options.log = log.sink();
+        BackOfficeFixture office(options);
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        office.server.seedProducts(office.store, catalogueSize());
+        const QString token = office.signIn();
+
+        QSslSocket socket;
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setCaCertificates(QSslCertificate::fromPath(office.server.caCertificatePath()));
+        socket.setSslConfiguration(tls);
+        socket.setReadBufferSize(16 * 1024);
+        socket.connectToHostEncrypted(QStringLiteral("localhost"), office.server.port());
+        QVERIFY(QSignalSpy(&socket, &QSslSocket::encrypted).wait(20000));
+        socket.write(
+            "GET /api/v1" +
+            office
+                .posPath(QStringLiteral("bootstrap"), QStringLiteral("branchUuid=") + office.branch)
+                .toUtf8() +
+            " HTTP/1.1\r\nHost: localhost\r\nAuthorization: Bearer " + token.toUtf8() + "\r\n\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(socket.bytesAvailable() > 0, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            log.all().contains(bootstrapAbandoned) || log.all().contains(bootstrapEnd), 120000);
+        QVERIFY2(!log.all().contains(bootstrapEnd), qPrintable(log.all()));
     }
 
     void cleanupTestCase() { _office.reset(); }

@@ -3,6 +3,8 @@
 
 #include "backoffice_fixture.h"
 
+#include "backoffice/operations/sale_bounds.h"
+
 #include <QTest>
 #include <QUuid>
 
@@ -268,7 +270,9 @@ private slots:
                 "occurredAt");
         };
         occurredAt("occurredAt a date only", "2024-01-01");
-        occurredAt("occurredAt without milliseconds", "0001-01-01T00:00:00");
+        occurredAt("occurredAt with ten fractional digits", "2024-05-01T09:05:03.0071234567");
+        occurredAt("occurredAt with a point and no digits", "2024-05-01T09:05:03.");
+        occurredAt("occurredAt with a comma", "2024-05-01T09:05:03,007");
         occurredAt("occurredAt in UTC", "2024-05-01T09:05:03.007Z");
         occurredAt("occurredAt with an offset", "2024-05-01T09:05:03.007+01:00");
         occurredAt("occurredAt on the 30th of February", "2024-02-30T09:05:03.007");
@@ -320,8 +324,41 @@ private slots:
         row(
             "amounts past any limit",
             [](QJsonObject& o) {
-                settingFirstItem(QStringLiteral("quantity"), 4e15)(o);
+                settingFirstItem(QStringLiteral("quantity"), 3)(o);
                 settingFirstItem(QStringLiteral("unitPrice"), 4e15)(o);
+            },
+            "hors limites");
+        const auto freeUnits = [](qint64 quantity) {
+            return [quantity](QJsonObject& o) {
+                settingFirstItem(QStringLiteral("quantity"), double(quantity))(o);
+                settingFirstItem(QStringLiteral("unitPrice"), 0)(o);
+                setting(QStringLiteral("payload.payments"), QJsonArray{})(o);
+            };
+        };
+        row("2^53 - 1 units at 0 DA", freeUnits((qint64(1) << 53) - 1), "quantity");
+        row("a line past its units", freeUnits(maxLineQuantity + 1), "quantity");
+        const auto copiesOfTheLine = [](qsizetype count, qint64 quantity) {
+            return [count, quantity](QJsonObject& o) {
+                settingFirstItem(QStringLiteral("quantity"), double(quantity))(o);
+                settingFirstItem(QStringLiteral("unitPrice"), 0)(o);
+                setting(QStringLiteral("payload.payments"), QJsonArray{})(o);
+                QJsonObject payload = o.value(QStringLiteral("payload")).toObject();
+                const QJsonValue line = payload.value(QStringLiteral("items")).toArray().at(0);
+                QJsonArray items;
+                for (qsizetype i = 0; i < count; ++i)
+                    items.append(line);
+                payload.insert(QStringLiteral("items"), items);
+                o.insert(QStringLiteral("payload"), payload);
+            };
+        };
+        row("a sale past its units",
+            copiesOfTheLine(maxSaleUnits / maxLineQuantity + 1, maxLineQuantity), "unités en tout");
+        row("a sale past its lines", copiesOfTheLine(maxSaleLines + 1, 1), "articles");
+        row(
+            "a sale past its amount",
+            [](QJsonObject& o) {
+                settingFirstItem(QStringLiteral("quantity"), 2)(o);
+                settingFirstItem(QStringLiteral("unitPrice"), double(maxSaleAmount / 2 + 1))(o);
             },
             "hors limites");
     }
@@ -362,35 +399,41 @@ private slots:
 
     void stockAdjustments_data() {
         QTest::addColumn<QJsonValue>("delta");
-        QTest::addColumn<bool>("variant");
-        QTest::addColumn<qint64>("stockAfter"); // of the product, or of the second variant
-        QTest::newRow("received") << QJsonValue(5) << false << qint64(15);
-        QTest::newRow("written off") << QJsonValue(-12) << false << qint64(-2);
-        QTest::newRow("of a variant") << QJsonValue(-1) << true << qint64(4);
-        QTest::newRow("zero") << QJsonValue(0) << false << qint64(10);
-        QTest::newRow("fractional") << QJsonValue(2.5) << false << qint64(10);
+        QTest::addColumn<QString>(
+            "of"); // "simple", "variant", or "variable" for the product itself
+        QTest::addColumn<qint64>("stockAfter"); // the product's stockQuantity, from 10 and 5
+        const QString simple = QStringLiteral("simple");
+        QTest::newRow("received") << QJsonValue(5) << simple << qint64(15);
+        QTest::newRow("written off") << QJsonValue(-12) << simple << qint64(-2);
+        QTest::newRow("of a variant") << QJsonValue(-1) << QStringLiteral("variant") << qint64(4);
+        QTest::newRow("of a variable product itself")
+            << QJsonValue(3) << QStringLiteral("variable") << qint64(8);
+        QTest::newRow("zero") << QJsonValue(0) << simple << qint64(10);
+        QTest::newRow("fractional") << QJsonValue(2.5) << simple << qint64(10);
     }
 
     void stockAdjustments() {
         QFETCH(QJsonValue, delta);
-        QFETCH(bool, variant);
+        QFETCH(QString, of);
         QFETCH(qint64, stockAfter);
-        QJsonObject payload{{QStringLiteral("delta"), delta}};
-        if (variant) {
-            payload.insert(QStringLiteral("productUuid"), _office->variableProduct);
+        const QString product = of == u"simple" ? _office->simpleProduct : _office->variableProduct;
+        QJsonObject payload{{QStringLiteral("delta"), delta},
+                            {QStringLiteral("productUuid"), product}};
+        if (of == u"variant")
             payload.insert(QStringLiteral("variantUuid"), _office->secondVariant);
-        } else {
-            payload.insert(QStringLiteral("productUuid"), _office->simpleProduct);
-        }
         const QJsonObject operation =
             _office->operation(QStringLiteral("stock_adjustment"), payload);
-        const QString status = statusOf(upload({operation}).at(0));
-        QCOMPARE(status,
-                 stockAfter == 10 ? QStringLiteral("rejected") : QStringLiteral("accepted"));
-        QCOMPARE(variant ? _office->server.stock(_office->branch, _office->variableProduct,
-                                                 _office->secondVariant)
-                         : simpleStock(),
+        const bool accepted = delta.toDouble() != 0 && delta.toDouble() == delta.toInteger();
+        QCOMPARE(statusOf(upload({operation}).at(0)),
+                 accepted ? QStringLiteral("accepted") : QStringLiteral("rejected"));
+        QCOMPARE(_office->server.product(product, _office->branch)
+                     .value(QStringLiteral("stockQuantity"))
+                     .toInteger(),
                  stockAfter);
+        // The variants keep their own stock whatever happens to the product's own row.
+        QCOMPARE(_office->server.stock(_office->branch, _office->variableProduct,
+                                       _office->secondVariant),
+                 of == u"variant" ? 4 : 5);
     }
 
     void stockStaysWithinWholeNumbersJsonKeepsExactly_data() {
@@ -431,16 +474,40 @@ private slots:
         const QJsonObject record = _office->server.product(_office->simpleProduct, _office->branch);
         QCOMPARE(record.value(QStringLiteral("stockQuantity")).toInteger(), stockAfter);
 
-        // Selling past the bottom is refused too, and changes nothing.
+        // A sale past the bottom is kept as a stock conflict, and leaves the stock there.
         if (stockAfter < 0) {
             const QJsonObject sale =
                 upload({_office->sale({{_office->simpleProduct}})}).at(0).toObject();
-            QCOMPARE(statusOf(sale), QStringLiteral("rejected"));
-            QVERIFY(sale.value(QStringLiteral("message"))
-                        .toString()
-                        .contains(QStringLiteral("limites")));
+            QCOMPARE(statusOf(sale), QStringLiteral("accepted"));
+            QVERIFY(saleOf(sale).value(QStringLiteral("stockConflict")).toBool());
             QCOMPARE(simpleStock(), stockAfter);
         }
+    }
+
+    void timestampsTakeZeroToNineFractionalDigits_data() {
+        QTest::addColumn<QString>("occurredAt");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("none") << QStringLiteral("2024-05-01T02:12:47")
+                              << QStringLiteral("2024-05-01T02:12:47.000");
+        QTest::newRow("tenths") << QStringLiteral("2024-05-01T02:12:47.2")
+                                << QStringLiteral("2024-05-01T02:12:47.200");
+        QTest::newRow("milliseconds") << QStringLiteral("2024-05-01T02:12:47.274")
+                                      << QStringLiteral("2024-05-01T02:12:47.274");
+        QTest::newRow("microseconds") << QStringLiteral("2024-05-01T02:12:47.274123")
+                                      << QStringLiteral("2024-05-01T02:12:47.274");
+        QTest::newRow("nanoseconds") << QStringLiteral("2024-05-01T02:12:47.274123999")
+                                     << QStringLiteral("2024-05-01T02:12:47.274");
+    }
+
+    // Kept to the millisecond, so that times sort as text in the reports.
+    void timestampsTakeZeroToNineFractionalDigits() {
+        QFETCH(QString, occurredAt);
+        QFETCH(QString, kept);
+        QJsonObject sale = _office->sale({{_office->simpleProduct}});
+        sale.insert(QStringLiteral("occurredAt"), occurredAt);
+        const QJsonObject result = upload({sale}).at(0).toObject();
+        QCOMPARE(statusOf(result), QStringLiteral("accepted"));
+        QCOMPARE(saleOf(result).value(QStringLiteral("occurredAt")).toString(), kept);
     }
 
     // A till whose clock is wrong keeps its sales: the operation is stored and marked.
@@ -508,6 +575,48 @@ private slots:
                     .value(QStringLiteral("message"))
                     .toString()
                     .contains(QStringLiteral("sessionUuid")));
+    }
+
+    // A register that opens a session while one is open: the earlier one is closed by the
+    // opening, without a count, and still takes its count if that comes later.
+    void openingASessionClosesTheRegistersEarlierOne() {
+        const auto session = [this](const QString& type, const QString& uuid, qint64 amount,
+                                    const QString& onBranch = {}) {
+            const bool opening = type == u"session_open";
+            return _office->operation(
+                type,
+                {{QStringLiteral("sessionUuid"), uuid},
+                 {opening ? QStringLiteral("openingCash") : QStringLiteral("countedCash"), amount}},
+                onBranch);
+        };
+        const QString open = QStringLiteral("session_open");
+        const QString first = freshUuid(), second = freshUuid(), elsewhere = freshUuid();
+        const QJsonObject firstOpening = session(open, first, 5000);
+        const QJsonArray results =
+            upload({firstOpening, session(open, elsewhere, 100, _office->secondBranch),
+                    session(open, second, 6000)});
+        for (const QJsonValue& result : results)
+            QCOMPARE(statusOf(result), QStringLiteral("accepted"));
+
+        const QString day = firstOpening.value(QStringLiteral("occurredAt")).toString().left(10);
+        const auto sessionNamed = [&](const QString& uuid) {
+            for (const CashSessionRow& row : _office->server.cashSessions(_office->store, day))
+                if (row.uuid == uuid)
+                    return row;
+            return CashSessionRow{};
+        };
+        QVERIFY(!sessionNamed(first).closedAt.isEmpty());
+        QVERIFY(sessionNamed(first).closedByNewOpening);
+        QVERIFY(!sessionNamed(first).countedCash);
+        QVERIFY(sessionNamed(second).closedAt.isEmpty());
+        QVERIFY(sessionNamed(elsewhere).closedAt.isEmpty());
+
+        const QString closedAt = sessionNamed(first).closedAt;
+        QCOMPARE(statusOf(upload({session(QStringLiteral("session_close"), first, 4800)}).at(0)),
+                 QStringLiteral("accepted"));
+        QCOMPARE(sessionNamed(first).countedCash, std::optional<qint64>(4800));
+        QVERIFY(!sessionNamed(first).closedByNewOpening);
+        QCOMPARE(sessionNamed(first).closedAt, closedAt);
     }
 };
 

@@ -2,6 +2,7 @@
 // register's suites rely on do what they promise.
 
 #include "backoffice_fixture.h"
+#include "raw_client.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -13,8 +14,10 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <memory>
+#include <vector>
 
 using namespace kavenori::backoffice;
 using namespace kavenori::backoffice::testing;
@@ -179,6 +182,31 @@ private slots:
         QCOMPARE(office.login(office.email, office.password).status, 200);
     }
 
+    void aRequestGetsOneAnswerWhateverItsLineEndings_data() {
+        QTest::addColumn<QByteArray>("lineEnd");
+        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::newRow("bare LF") << QByteArray("\n");
+    }
+
+    // On a connection kept open, the one answer, then a silent close when idle: never a
+    // 408 for a request already answered.
+    void aRequestGetsOneAnswerWhateverItsLineEndings() {
+        QFETCH(QByteArray, lineEnd);
+        ServerOptions options = BackOfficeFixture::testOptions();
+        options.requestTimeoutMs = 300;
+        options.idleTimeoutMs = 600;
+        BackOfficeFixture office(options);
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        const QByteArray body = R"({"email":"x@example.dz","password":"x"})";
+        const QByteArray request = "POST /api/v1/auth/login HTTP/1.1" + lineEnd + "Host: x" +
+                                   lineEnd + "Content-Type: application/json" + lineEnd +
+                                   "Content-Length: " + QByteArray::number(body.size()) + lineEnd +
+                                   lineEnd + body;
+        const QByteArray received = rawExchange(office.server.port(), request);
+        QVERIFY2(received.startsWith("HTTP/1.1 401"), received.constData());
+        QCOMPARE(received.count("HTTP/1.1 "), 1);
+    }
+
     // Over TLS, clients still sending a body past the limit all read the 413 and its
     // message, rather than a connection cut under them.
     void clientsSendingTooMuchReadTheRefusal() {
@@ -213,6 +241,82 @@ private slots:
             QVERIFY2(message.contains(QString::number(bodyLimit)), qPrintable(message));
             reply->deleteLater();
         }
+    }
+
+    void idleConnectionsBeforeTheHandshakeKeepNobodyOut_data() {
+        QTest::addColumn<int>("addresses");
+        QTest::addColumn<int>("perAddress");
+        QTest::addColumn<int>("dropped"); // the oldest, to make room for newcomers
+        QTest::newRow("100 from 25 addresses") << 25 << 4 << 0;
+        // 12 to make room for the last of them, one more for the new client.
+        QTest::newRow("140 from 35 addresses, past the total") << 35 << 4 << 13;
+        QTest::newRow("12 from one address") << 1 << 12 << 4;
+        // Alone on their addresses like the new client; it starts its handshake at once.
+        QTest::newRow("130 from 130 addresses") << 130 << 1 << 3;
+    }
+
+    // Clients that connect and say nothing, not even a TLS hello: a new client is still
+    // served at once, and they are let go only to make room under the bounds.
+    void idleConnectionsBeforeTheHandshakeKeepNobodyOut() {
+        QFETCH(int, addresses);
+        QFETCH(int, perAddress);
+        QFETCH(int, dropped);
+        QTemporaryDir folder;
+        ServerOptions options = BackOfficeFixture::testOptions();
+        options.plainHttp = false;
+        options.dataFolder = folder.path();
+        BackOfficeFixture office(options);
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        std::vector<std::unique_ptr<QTcpSocket>> idle;
+        for (int address = 0; address < addresses; ++address)
+            for (int i = 0; i < perAddress; ++i) {
+                idle.push_back(
+                    connectFrom(QHostAddress(QStringLiteral("127.0.3.%1").arg(address + 1)),
+                                office.server.port()));
+                QVERIFY(idle.back());
+            }
+        const auto stillConnected = [&idle] {
+            return std::count_if(idle.begin(), idle.end(), [](const auto& socket) {
+                return socket->state() == QAbstractSocket::ConnectedState;
+            });
+        };
+        QCOMPARE(office.login(office.email, office.password).status, 200);
+        QTRY_COMPARE(stillConnected(), qsizetype(idle.size()) - dropped);
+        // An address gives way with its oldest.
+        if (addresses == 1)
+            for (size_t i = 0; i < idle.size(); ++i)
+                QCOMPARE(idle[i]->state() == QAbstractSocket::ConnectedState, int(i) >= dropped);
+    }
+
+    // Large bodies arriving slowly hold at most their bound in the server: past it, the
+    // next large one is refused at once, while small requests go on; room comes back as
+    // senders go.
+    void largeBodiesInFlightAreBoundedTogether() {
+        ServerOptions options = BackOfficeFixture::testOptions();
+        options.maxBodyBytesInFlight = 1024 * 1024;
+        BackOfficeFixture office(options);
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        const quint16 port = office.server.port();
+        const QByteArray largeBody(600 * 1024, ' ');
+        const auto startLarge = [&](int client) {
+            std::unique_ptr<QTcpSocket> socket =
+                connectFrom(QHostAddress(QStringLiteral("127.0.4.%1").arg(client)), port);
+            if (socket)
+                socket->write(postRequest("/api/v1/auth/login", largeBody).chopped(100 * 1024));
+            return socket;
+        };
+        const std::unique_ptr<QTcpSocket> first = startLarge(1);
+        QTRY_VERIFY(first->bytesToWrite() == 0);
+        const std::unique_ptr<QTcpSocket> second = startLarge(2);
+        QCOMPARE(answerStatus(*second), 503);
+        QVERIFY(loginFrom(QHostAddress(QStringLiteral("127.0.4.3")), port, office.email,
+                          office.password) == 200);
+
+        first->disconnectFromHost();
+        QTRY_COMPARE(first->state(), QAbstractSocket::UnconnectedState);
+        const std::unique_ptr<QTcpSocket> third = startLarge(4);
+        third->write(largeBody.right(100 * 1024));
+        QCOMPARE(answerStatus(*third), 400);
     }
 
     void theDatabaseFileIsForItsOwnerOnly() {
@@ -261,6 +365,98 @@ private slots:
              {wrongPassword, office.password, token,
               signedIn.data().value(QStringLiteral("refreshToken")).toString(), office.store})
             QVERIFY2(!all.contains(secret), qPrintable(secret));
+    }
+
+    void messagesComeInTheLanguageAsked_data() {
+        QTest::addColumn<QByteArray>("acceptLanguage"); // empty: no header
+        QTest::addColumn<QString>("signIn");
+        QTest::addColumn<QString>("unknownProduct");
+        const QString fr = QStringLiteral("Identifiants invalides.");
+        const QString ar = QStringLiteral("بيانات الدخول غير صحيحة.");
+        const QString en = QStringLiteral("Invalid credentials.");
+        const QString frProduct = QStringLiteral("Produit inconnu");
+        const QString arProduct = QStringLiteral("منتج غير معروف");
+        const QString enProduct = QStringLiteral("Unknown product");
+        QTest::newRow("none") << QByteArray() << fr << frProduct;
+        QTest::newRow("ar") << QByteArray("ar") << ar << arProduct;
+        QTest::newRow("en-GB then en") << QByteArray("en-GB,en;q=0.9") << en << enProduct;
+        QTest::newRow("an unknown one first") << QByteArray("de, ar;q=0.5") << ar << arProduct;
+        QTest::newRow("only unknown ones") << QByteArray("es, de") << fr << frProduct;
+        QTest::newRow("English refused") << QByteArray("en;q=0, ar;q=0.1") << ar << arProduct;
+        QTest::newRow("by weight") << QByteArray("fr;q=0.2, en;q=0.8") << en << enProduct;
+    }
+
+    // The register sends its language; French when it sends none of these.
+    void messagesComeInTheLanguageAsked() {
+        QFETCH(QByteArray, acceptLanguage);
+        QFETCH(QString, signIn);
+        QFETCH(QString, unknownProduct);
+        const QByteArray header =
+            acceptLanguage.isEmpty() ? QByteArray() : "Accept-Language: " + acceptLanguage + "\r\n";
+        const auto messageOf = [this](const QByteArray& request) {
+            const std::unique_ptr<QTcpSocket> socket =
+                connectFrom(QHostAddress::LocalHost, _office->server.port());
+            socket->write(request);
+            const QByteArray answer = readAnswer(*socket);
+            return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object();
+        };
+        const QByteArray login =
+            R"({"email":"caissier@example.dz","password":"pas-le-bon-mot-de-passe"})";
+        QCOMPARE(messageOf(postRequest("/api/v1/auth/login", login, header))
+                     .value(QStringLiteral("message"))
+                     .toString(),
+                 signIn);
+
+        QJsonObject sale = _office->sale({{_office->simpleProduct}});
+        QJsonObject payload = sale.value(QStringLiteral("payload")).toObject();
+        QJsonArray items = payload.value(QStringLiteral("items")).toArray();
+        QJsonObject item = items.at(0).toObject();
+        item.insert(QStringLiteral("productUuid"),
+                    QUuid::createUuid().toString(QUuid::WithoutBraces));
+        items.replace(0, item);
+        payload.insert(QStringLiteral("items"), items);
+        sale.insert(QStringLiteral("payload"), payload);
+        const QByteArray upload =
+            QJsonDocument(QJsonObject{{QStringLiteral("operations"), QJsonArray{sale}}}).toJson();
+        const QString message =
+            messageOf(
+                postRequest("/api/v1" + _office->posPath(QStringLiteral("operations")).toUtf8(),
+                            upload, header + "Authorization: Bearer " + _token.toUtf8() + "\r\n"))
+                .value(QStringLiteral("data"))
+                .toObject()
+                .value(QStringLiteral("results"))
+                .toArray()
+                .at(0)
+                .toObject()
+                .value(QStringLiteral("message"))
+                .toString();
+        QVERIFY2(message.contains(unknownProduct), qPrintable(message));
+    }
+
+    void whatWasTypedForAnUnknownAccountIsLoggedMasked_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("a password in the e-mail field")
+            << QStringLiteral("pw12345678") << QStringLiteral("an unknown account (not an e-mail)");
+        QTest::newRow("a password with an at sign")
+            << QStringLiteral("p@ssw0rd") << QStringLiteral("an unknown account (not an e-mail)");
+        QTest::newRow("an unknown e-mail")
+            << QStringLiteral("inconnu@example.dz") << QStringLiteral("unknown i***@example.dz");
+    }
+
+    void whatWasTypedForAnUnknownAccountIsLoggedMasked() {
+        QFETCH(QString, typed);
+        QFETCH(QString, logged);
+        LogLines log;
+        ServerOptions options = BackOfficeFixture::testOptions();
+        options.log = log.sink();
+        BackOfficeFixture office(options);
+        QVERIFY2(office.started(), qPrintable(office.startError()));
+        QCOMPARE(office.login(typed, office.password).status, 401);
+        QTRY_VERIFY(log.all().contains(QStringLiteral("sign-in refused for ")));
+        const QString all = log.all();
+        QVERIFY2(all.contains(QStringLiteral("sign-in refused for ") + logged), qPrintable(all));
+        QVERIFY2(!all.contains(typed), qPrintable(all));
     }
 
     void testHooksAreAbsentWithoutTheirRoutes() {

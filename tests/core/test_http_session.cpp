@@ -84,6 +84,23 @@ private slots:
         QVERIFY(!sent[2].headers.contains("authorization"));
     }
 
+    // The back office answers its messages in this language: the register's, French until
+    // one is chosen.
+    void everyRequestCarriesTheRegistersLanguage() {
+        Session session([](const RecordedRequest&) { return ScriptedAnswer::data({}); });
+        waitForTask(session.repo->get(QStringLiteral("/pos/a")));
+        session.stores.seedText(QStringLiteral("pos_locale"), "ar");
+        const auto reopened = std::make_shared<RepositoryProbe>(
+            session.server.baseUrl(),
+            LocalStores{session.stores.reopenedPreferences(), session.stores.secure});
+        waitForTask(reopened->get(QStringLiteral("/pos/b")));
+
+        const QList<RecordedRequest>& sent = session.server.requests();
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[0].header("accept-language"), QByteArray("fr"));
+        QCOMPARE(sent[1].header("accept-language"), QByteArray("ar"));
+    }
+
     void twoRequestsMeetingA401ShareOneRenewal() {
         Session session(acceptingOnlyTheNewToken);
         auto first = session.repo->get(QStringLiteral("/pos/first"));
