@@ -9,7 +9,7 @@
 //   bench_flood [samples]   (default 40 of each kind, before and during)
 
 #include "bench_util.h"
-#include "stall_meter.h"
+#include "support/run_until.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
