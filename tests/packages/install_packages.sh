@@ -3,7 +3,7 @@
 # throw-away root: an overlay over this machine's own root, in a mount namespace of its
 # own, whose changes are dropped at the end. Then checks that:
 #  - lintian finds no error in either package;
-#  - the desktop entry and the AppStream data are valid;
+#  - the systemd unit, the desktop entry and the AppStream data are valid;
 #  - the installed register starts on Xvfb with no data of its own, so on its sign-in view;
 #  - the installed server, run as its unit runs it, answers over HTTPS on the configured port;
 #  - removing and purging the packages leaves the data in /var/lib/kavenori.
@@ -63,6 +63,8 @@ check "the kavenori system user" in_root getent passwd kavenori
 check "/var/lib/kavenori belongs to it" \
     test "$(in_root stat -c %U:%a /var/lib/kavenori)" = kavenori:750
 check "the configuration is a conffile" in_root dpkg-query --control-show kavenori-backoffice conffiles
+check "systemd finds nothing wrong in the unit" \
+    in_root systemd-analyze verify /lib/systemd/system/kavenori-backoffice.service
 check "the desktop entry is valid" \
     desktop-file-validate "$root/usr/share/applications/com.kavenori.Pos.desktop"
 check "the AppStream data is valid" \
