@@ -15,6 +15,10 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "skipped: installing into a throw-away root needs root (mount, chroot)"
     exit 77
 fi
+if ! unshare --mount true 2>/dev/null; then
+    echo "skipped: this machine allows no mount namespace (a container without CAP_SYS_ADMIN?)"
+    exit 77
+fi
 if [ -z "${KAVENORI_PACKAGES_NAMESPACE:-}" ]; then
     # Every mount below goes with this namespace, whatever happens.
     exec unshare --mount --propagation private env KAVENORI_PACKAGES_NAMESPACE=1 "$0" "$@"
@@ -50,7 +54,10 @@ check "lintian reports no error" lintian --fail-on error --tag-display-limit 0 "
 
 echo "== install into a throw-away root"
 mkdir -p "$work"/{upper,overlay-work} "$root"
-mount -t overlay overlay -o "lowerdir=/,upperdir=$work/upper,workdir=$work/overlay-work" "$root"
+if ! mount -t overlay overlay -o "lowerdir=/,upperdir=$work/upper,workdir=$work/overlay-work" "$root"; then
+    echo "skipped: this machine cannot mount an overlay over its root"
+    exit 77
+fi
 mount -t proc proc "$root/proc"
 mount --rbind /dev "$root/dev"
 mount -t tmpfs tmpfs "$root/tmp"
