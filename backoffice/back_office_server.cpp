@@ -4,6 +4,7 @@
 
 #include "backoffice/back_office.h"
 #include "backoffice/demo/demo_seed.h"
+#include "backoffice/health_route.h"
 #include "backoffice/http/http_front.h"
 #include "backoffice/http/tls_files.h"
 #include "backoffice/routes.h"
@@ -40,6 +41,7 @@ bool BackOfficeServer::start(const ServerOptions& options, QString* error) {
                                                               options.maxBodyBytesInFlight});
     addAuthRoutes(*front, *office);
     addPosRoutes(*front, *office);
+    addHealthRoute(*front, *office);
     admin::addAdminRoutes(*front, *office);
     front->allowLargerBody(QStringLiteral("/admin/catalogue/import"), options.maxImportBytes);
     if (options.extraRoutes)

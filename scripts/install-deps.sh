@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Installs what the register needs to build, test and run on Debian 12.
+# Installs what the register needs to build, test, package and run on Debian 12.
 # Does nothing when every package is already there.
 set -euo pipefail
 packages=(
-    build-essential cmake ninja-build ccache pkg-config
+    build-essential cmake ninja-build ccache pkg-config lld
     qt6-base-dev qt6-svg-dev libqt6sql6-sqlite libqt6sql6-psql postgresql
     qt6-httpserver-dev qt6-websockets-dev
     qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0 libsqlite3-dev
@@ -11,6 +11,7 @@ packages=(
     dbus gnome-keyring xvfb xauth xdotool imagemagick openssl curl poppler-utils
     at-spi2-core python3-gi
     chromium chromium-driver python3-selenium
+    lintian desktop-file-utils appstream
 )
 missing=()
 for package in "${packages[@]}"; do

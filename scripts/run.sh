@@ -11,17 +11,18 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh
-cmake --preset dev >/dev/null
-cmake --build --preset dev --target kavenori-pos kavenori-pos-cli kavenori-backoffice
+# The test command's build (preset ci): after scripts/test.sh there is nothing to build.
+cmake --preset ci >/dev/null
+cmake --build --preset ci --target kavenori-pos kavenori-pos-cli kavenori-backoffice
 
 export KAVENORI_DEMO_EMAIL=${KAVENORI_DEMO_EMAIL:-demo@kavenori.dz}
 export KAVENORI_DEMO_PASSWORD=${KAVENORI_DEMO_PASSWORD:-caisse-demo}
 demo=$root/.demo
-bin=$root/build/dev/bin
+bin=$root/build/ci/bin
 mkdir -p "$demo"
 
 # The back office on the development address the register is built with.
-port=$(cmake -L -N build/dev 2>/dev/null | sed -n 's|^KAVENORI_API_BASE_URL_DEVELOPMENT:STRING=https://[^:/]*:\([0-9]*\)/.*|\1|p')
+port=$(cmake -L -N build/ci 2>/dev/null | sed -n 's|^KAVENORI_API_BASE_URL_DEVELOPMENT:STRING=https://[^:/]*:\([0-9]*\)/.*|\1|p')
 "$bin/kavenori-backoffice" --db "$demo/backoffice.sqlite" --data-dir "$demo" --port "${port:-8443}" \
     --seed-demo >"$demo/backoffice.log" 2>&1 &
 office=$!

@@ -2,6 +2,9 @@
 
 #include "backoffice/back_office_server.h"
 #include "backoffice/command/admin_commands.h"
+#include "backoffice/command/backup_command.h"
+#include "backoffice/command/config_check.h"
+#include "backoffice/command/config_file.h"
 #include "backoffice/command/console.h"
 #include "backoffice/command/shutdown_signals.h"
 
@@ -20,15 +23,29 @@ namespace {
 
 struct Launch {
     ServerOptions options;
+    bool checkOnly = false;
     bool seedDemo = false;
     QString demoEmail, demoPassword;
     int products = 0;
 };
 
-std::optional<int> number(const QCommandLineParser& parser, const QString& name, int minimum,
-                          int maximum) {
+// An option's value: from the command line, else from the configuration file, else its default.
+class Settings {
+public:
+    Settings(const QCommandLineParser& parser, ConfigValues file)
+        : _parser(parser), _file(std::move(file)) {}
+    QString value(const QString& name) const {
+        return _parser.isSet(name) ? _parser.value(name) : _file.value(name, _parser.value(name));
+    }
+
+private:
+    const QCommandLineParser& _parser;
+    ConfigValues _file;
+};
+
+std::optional<int> number(const Settings& settings, const QString& name, int minimum, int maximum) {
     bool ok = false;
-    const int value = parser.value(name).toInt(&ok);
+    const int value = settings.value(name).toInt(&ok);
     if (!ok || value < minimum || value > maximum) {
         complain(QStringLiteral("--%1 needs a whole number from %2 to %3")
                      .arg(name)
@@ -53,10 +70,23 @@ std::optional<Launch> parse(const QCoreApplication& app) {
         return QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(description));
     };
     parser.addOptions({
-        valued("db",
-               "SQLite database file (created when missing), or a PostgreSQL URI"
-               " postgresql://user@host:port/dbname (password from PGPASSWORD or ~/.pgpass).",
-               "path-or-uri"),
+        QCommandLineOption(
+            {QStringLiteral("database"), QStringLiteral("db")},
+            QStringLiteral(
+                "SQLite database file (created when missing), or a PostgreSQL URI"
+                " postgresql://user@host:port/dbname (password from PGPASSWORD or ~/.pgpass)."),
+            QStringLiteral("path-or-uri")),
+        valued("config",
+               "Configuration file of \"key = value\" lines, keys among database, listen,"
+               " port, data-dir, tls-cert and tls-key; the command line wins over it.",
+               "path"),
+        flag("check-config",
+             "Check the configuration, the database (created or upgraded as at a start) and"
+             " the certificate, then exit: 0 when the server can start with them."),
+        valued("listen",
+               "Address to listen on: 127.0.0.1, ::1, 0.0.0.0 (every IPv4), :: (every"
+               " address) or one of the machine's.",
+               "address", "127.0.0.1"),
         valued("port", "Port to listen on; 0 picks a free one.", "n", "8443"),
         valued("data-dir", "Folder of the generated CA and certificate (default: the --db folder).",
                "path"),
@@ -74,25 +104,46 @@ std::optional<Launch> parse(const QCoreApplication& app) {
     });
     parser.process(app);
 
+    ConfigValues file;
+    if (parser.isSet(QStringLiteral("config"))) {
+        QString problem;
+        std::optional<ConfigValues> read = readConfigFile(
+            parser.value(QStringLiteral("config")),
+            {QStringLiteral("database"), QStringLiteral("listen"), QStringLiteral("port"),
+             QStringLiteral("data-dir"), QStringLiteral("tls-cert"), QStringLiteral("tls-key")},
+            &problem);
+        if (!read) {
+            complain(problem);
+            return std::nullopt;
+        }
+        file = std::move(*read);
+    }
+    const Settings settings(parser, std::move(file));
+
     Launch launch;
+    launch.checkOnly = parser.isSet(QStringLiteral("check-config"));
     ServerOptions& options = launch.options;
-    options.databasePath = parser.value(QStringLiteral("db"));
+    options.databasePath = settings.value(QStringLiteral("database"));
     if (options.databasePath.isEmpty()) {
-        complain(QStringLiteral("--db is required"));
+        complain(QStringLiteral("--db is required (or database in the --config file)"));
         return std::nullopt;
     }
-    const std::optional<int> port = number(parser, QStringLiteral("port"), 0, 65535);
+    const std::optional<int> port = number(settings, QStringLiteral("port"), 0, 65535);
     const std::optional<int> tokenSeconds =
-        number(parser, QStringLiteral("access-token-seconds"), 1, 30 * 24 * 3600);
+        number(settings, QStringLiteral("access-token-seconds"), 1, 30 * 24 * 3600);
     const std::optional<int> iterations =
-        number(parser, QStringLiteral("password-iterations"), 1, 10000000);
-    const std::optional<int> products = number(parser, QStringLiteral("products"), 0, 5000000);
+        number(settings, QStringLiteral("password-iterations"), 1, 10000000);
+    const std::optional<int> products = number(settings, QStringLiteral("products"), 0, 5000000);
     if (!port || !tokenSeconds || !iterations || !products)
         return std::nullopt;
+    if (!options.address.setAddress(settings.value(QStringLiteral("listen")))) {
+        complain(QStringLiteral("--listen needs an IP address, such as 127.0.0.1 or ::"));
+        return std::nullopt;
+    }
     options.port = quint16(*port);
     options.accessTokenSeconds = *tokenSeconds;
     options.passwordIterations = *iterations;
-    options.dataFolder = parser.value(QStringLiteral("data-dir"));
+    options.dataFolder = settings.value(QStringLiteral("data-dir"));
     if (options.dataFolder.isEmpty())
         options.dataFolder = options.databasePath.startsWith(u"postgres")
                                  ? QDir::currentPath()
@@ -101,8 +152,8 @@ std::optional<Launch> parse(const QCoreApplication& app) {
     options.log = [](const QString& line) {
         complain(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs) + u' ' + line);
     };
-    options.tlsCertificatePath = parser.value(QStringLiteral("tls-cert"));
-    options.tlsKeyPath = parser.value(QStringLiteral("tls-key"));
+    options.tlsCertificatePath = settings.value(QStringLiteral("tls-cert"));
+    options.tlsKeyPath = settings.value(QStringLiteral("tls-key"));
     if (options.tlsCertificatePath.isEmpty() != options.tlsKeyPath.isEmpty()) {
         complain(QStringLiteral("--tls-cert and --tls-key go together"));
         return std::nullopt;
@@ -151,9 +202,13 @@ int runBackOffice(int argc, char* argv[], const ExtraRoutes& extraRoutes) {
     QCoreApplication::setApplicationName(QStringLiteral("kavenori-backoffice"));
     if (const std::optional<int> status = runAdminCommand(app.arguments()))
         return *status;
+    if (app.arguments().value(1) == u"backup")
+        return runBackup(app.arguments().mid(1));
     std::optional<Launch> launch = parse(app);
     if (!launch)
         return 2;
+    if (launch->checkOnly)
+        return checkConfiguration(launch->options);
     launch->options.extraRoutes = extraRoutes;
     if (!quitOnTerminationSignals())
         complain(QStringLiteral("SIGINT and SIGTERM will not shut down cleanly"));
