@@ -31,7 +31,7 @@ public:
         _badge = new QLabel(this);
         _badge->setFixedSize(64, 64);
         _badge->setAlignment(Qt::AlignCenter);
-        _badge->setStyleSheet(QStringLiteral("background: #EAF4FC; border-radius: 32px;"));
+        _badge->setObjectName(QStringLiteral("cartBadge"));
         _badge->setPixmap(PosIcon{KavenoriHeroicon::shoppingBag, 28, colors::primary}.pixmap(
             _badge->devicePixelRatioF()));
         layout->addWidget(_badge, 0, Qt::AlignHCenter);
@@ -82,7 +82,7 @@ CartPanel::CartPanel(PosHomeState& state, QWidget* parent) : QWidget(parent), _s
 
     _content = new QStackedWidget();
     _emptyTitle = ui::label(QString(), 14, QFont::Bold);
-    _emptyHint = ui::label(QString(), 12, QFont::Normal, QStringLiteral("#718096"));
+    _emptyHint = ui::label(QString(), 12, QFont::Normal, QStringLiteral("muted"));
     _empty = new EmptyCart(_emptyTitle, _emptyHint);
     _content->addWidget(_empty);
     auto* scroll = new QScrollArea();
@@ -90,8 +90,7 @@ CartPanel::CartPanel(PosHomeState& state, QWidget* parent) : QWidget(parent), _s
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setObjectName(QStringLiteral("cartLines"));
     _lines = new QWidget();
     _linesLayout = new QVBoxLayout(_lines);
     _linesLayout->setContentsMargins(0, 0, 0, 0);
@@ -102,16 +101,15 @@ CartPanel::CartPanel(PosHomeState& state, QWidget* parent) : QWidget(parent), _s
     _content->setMinimumHeight(56); // one line, or the empty cart's two lines of text
     layout->addWidget(_content, 1);
 
-    auto* divider = new QFrame();
+    QFrame* divider = ui::divider();
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #E6EDF4;"));
     layout->addSpacing(14);
     layout->addWidget(divider);
     layout->addSpacing(13);
 
     auto* totalRow = new QHBoxLayout();
     _totalLabel = ui::label(QString(), 15, QFont::DemiBold);
-    _total = ui::label(QString(), 25, QFont::ExtraBold, QStringLiteral("#0B61AB"));
+    _total = ui::label(QString(), 25, QFont::ExtraBold, QStringLiteral("primary"));
     _total->setObjectName(QStringLiteral("cartTotal"));
     _total->setLayoutDirection(Qt::LeftToRight); // an amount reads left to right everywhere
     totalRow->addWidget(_totalLabel);
@@ -162,23 +160,14 @@ void CartPanel::refresh(bool texts, bool lines) {
 }
 
 void CartPanel::refreshTexts() {
-    _heading->setText(
-        _state.t(QStringLiteral("Panier"), QStringLiteral("السلة"), QStringLiteral("Cart")));
-    _clear->setToolTip(_state.t(QStringLiteral("Vider le panier"), QStringLiteral("إفراغ السلة"),
-                                QStringLiteral("Clear cart")));
+    _heading->setText(_state.t(texts::cart));
+    _clear->setToolTip(_state.t(texts::clearCart));
     _clear->setAccessibleName(_clear->toolTip());
-    _emptyTitle->setText(_state.t(QStringLiteral("Le panier est vide"),
-                                  QStringLiteral("السلة فارغة"),
-                                  QStringLiteral("Your cart is empty")));
-    _emptyHint->setText(_state.t(QStringLiteral("Ajoutez un produit pour commencer"),
-                                 QStringLiteral("أضف منتجاً للبدء"),
-                                 QStringLiteral("Add a product to get started")));
-    _totalLabel->setText(_state.t(QStringLiteral("Total à payer"), QStringLiteral("المجموع للدفع"),
-                                  QStringLiteral("Total due")));
-    _checkout->setText(_state.t(QStringLiteral("Encaisser"), QStringLiteral("تحصيل الدفع"),
-                                QStringLiteral("Charge customer")));
-    _receipt->setText(_state.t(QStringLiteral("Aperçu du ticket"), QStringLiteral("معاينة الإيصال"),
-                               QStringLiteral("Preview receipt")));
+    _emptyTitle->setText(_state.t(texts::yourCartIsEmpty));
+    _emptyHint->setText(_state.t(texts::addProductToStart));
+    _totalLabel->setText(_state.t(texts::totalDue));
+    _checkout->setText(_state.t(texts::chargeCustomer));
+    _receipt->setText(_state.t(texts::previewReceipt));
 }
 
 void CartPanel::refreshLines() {

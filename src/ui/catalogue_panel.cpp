@@ -30,7 +30,7 @@ CataloguePanel::CataloguePanel(PosHomeState& state, QWidget* parent)
 
     auto* headingRow = new QHBoxLayout();
     _heading = ui::label(QString(), 24, QFont::ExtraBold);
-    _count = ui::label(QString(), 14, QFont::Normal, QStringLiteral("#718096"));
+    _count = ui::label(QString(), 14, QFont::Normal, QStringLiteral("muted"));
     headingRow->addWidget(_heading);
     headingRow->addStretch();
     headingRow->addWidget(_count);
@@ -84,7 +84,7 @@ CataloguePanel::CataloguePanel(PosHomeState& state, QWidget* parent)
     emptyLayout->addStretch();
     emptyLayout->addWidget(new PosIconView({KavenoriHeroicon::archiveBox, 48, colors::paleGrey}), 0,
                            Qt::AlignHCenter);
-    _emptyText = ui::label(QString(), 14, QFont::DemiBold, QStringLiteral("#718096"));
+    _emptyText = ui::label(QString(), 14, QFont::DemiBold, QStringLiteral("muted"));
     _emptyText->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(_emptyText);
     emptyLayout->addStretch();
@@ -128,17 +128,11 @@ void CataloguePanel::refresh(bool texts, bool grid) {
 }
 
 void CataloguePanel::refreshTexts() {
-    _heading->setText(_state.t(QStringLiteral("Nouvelle vente"), QStringLiteral("بيع جديد"),
-                               QStringLiteral("New sale")));
-    _search->setPlaceholderText(_state.t(QStringLiteral("Rechercher ou scanner un code-barres…"),
-                                         QStringLiteral("ابحث أو امسح الرمز الشريطي…"),
-                                         QStringLiteral("Search or scan a barcode…")));
-    _clear->setToolTip(_state.t(QStringLiteral("Effacer la recherche"), QStringLiteral("مسح البحث"),
-                                QStringLiteral("Clear search")));
+    _heading->setText(_state.t(texts::newSale));
+    _search->setPlaceholderText(_state.t(texts::searchOrScan));
+    _clear->setToolTip(_state.t(texts::clearSearch));
     _clear->setText(_clear->toolTip());
-    _emptyText->setText(_state.t(QStringLiteral("Aucun produit synchronisé."),
-                                 QStringLiteral("لم تتم مزامنة المنتجات."),
-                                 QStringLiteral("No synced products yet.")));
+    _emptyText->setText(_state.t(texts::noSyncedProductsYet));
     _model->setLanguage(_state.language());
 }
 
@@ -147,9 +141,7 @@ void CataloguePanel::refreshGrid() {
         _search->setText(_state.searchText());
     const QList<int>& shown = _state.filteredProducts();
     _model->show(_state.catalogue(), shown);
-    _count->setText(
-        QString::number(shown.size()) + QLatin1Char(' ') +
-        _state.t(QStringLiteral("produits"), QStringLiteral("منتج"), QStringLiteral("products")));
+    _count->setText(QString::number(shown.size()) + QLatin1Char(' ') + _state.t(texts::products));
     _body->setCurrentIndex(shown.isEmpty() ? 1 : 0);
 }
 

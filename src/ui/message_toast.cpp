@@ -14,8 +14,6 @@ MessageToast::MessageToast(MessageQueue& messages, QWidget* parent)
     setObjectName(QStringLiteral("messageToast"));
     setAlignment(Qt::AlignCenter);
     setFont(ui::font(14, QFont::DemiBold));
-    setStyleSheet(QStringLiteral("QLabel#messageToast { background: #1F2937; color: white;"
-                                 " border-radius: 10px; }"));
     setContentsMargins(18, 12, 18, 12);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     parent->installEventFilter(this);

@@ -22,7 +22,7 @@ SellingBody::SellingBody(CataloguePanel* catalogue, CartPanel* cart, QWidget* pa
     _divider = new QFrame(this);
     _divider->setObjectName(QStringLiteral("bodyDivider"));
     _divider->setFixedWidth(1);
-    _divider->setStyleSheet(QStringLiteral("background: #E6EDF4;"));
+    _divider->setProperty("divider", true);
     // The ratio holds whatever the panels would like: each one scrolls inside.
     for (QWidget* panel : {static_cast<QWidget*>(catalogue), static_cast<QWidget*>(cart)})
         panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);

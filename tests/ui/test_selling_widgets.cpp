@@ -201,12 +201,12 @@ private slots:
         QCOMPARE(cash->text(), QStringLiteral("1200"));
         QCOMPARE(card->text(), QStringLiteral("0"));
         QVERIFY(confirm->isEnabled());
-        QVERIFY(remaining->styleSheet().contains(QStringLiteral("#21875A")));
+        QCOMPARE(remaining->property("state").toString(), QStringLiteral("balanced"));
 
         cash->selectAll();
         QTest::keyClicks(cash, QStringLiteral("1500"));
         QVERIFY(remaining->text().contains(QStringLiteral("-300 DA")));
-        QVERIFY(remaining->styleSheet().contains(QStringLiteral("#D84315")));
+        QCOMPARE(remaining->property("state").toString(), QStringLiteral("short"));
         QVERIFY(!confirm->isEnabled());
 
         cash->selectAll();

@@ -37,7 +37,7 @@ PaymentSheet paymentSheet(QWidget* screen, QWidget* content, const PaymentReques
     layout->addWidget(sheet::title(request.title, sheet->card()));
 
     QLabel* total = ui::label(formatMoney(request.language, request.total), 28, QFont::ExtraBold,
-                              QStringLiteral("#0B61AB"), sheet->card());
+                              QStringLiteral("primary"), sheet->card());
     total->setObjectName(QStringLiteral("paymentTotal"));
     layout->addWidget(total);
 
@@ -72,8 +72,8 @@ PaymentSheet paymentSheet(QWidget* screen, QWidget* content, const PaymentReques
         remaining->setText(request.remaining + QStringLiteral(": \u2066") +
                            formatMoney(request.language, split.remaining()) +
                            QStringLiteral("\u2069"));
-        remaining->setStyleSheet(split.balanced() ? QStringLiteral("color: #21875A;")
-                                                  : QStringLiteral("color: #D84315;"));
+        ui::setStyleState(remaining, "state",
+                          split.balanced() ? QStringLiteral("balanced") : QStringLiteral("short"));
         confirm->setEnabled(split.balanced());
     };
     QObject::connect(cash, &QLineEdit::textChanged, sheet, update);

@@ -20,7 +20,7 @@ QLabel* title(const QString& text, QWidget* parent) {
 }
 
 QLabel* fieldLabel(const QString& text, QWidget* parent) {
-    return ui::label(text, 13, QFont::DemiBold, QStringLiteral("#4A5568"), parent);
+    return ui::label(text, 13, QFont::DemiBold, QStringLiteral("fieldLabel"), parent);
 }
 
 QLineEdit* labelledField(QVBoxLayout* layout, QWidget* parent, const QString& label) {

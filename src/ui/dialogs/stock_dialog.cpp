@@ -34,16 +34,7 @@ struct StockSheet {
 QPushButton* segment(const QString& text, KavenoriHeroicon icon, bool roundedLeft,
                      QWidget* parent) {
     QPushButton* button = ui::button(QStringLiteral("outlined"), parent);
-    const QString corners =
-        roundedLeft
-            ? QStringLiteral("border-top-left-radius: 12px; border-bottom-left-radius: 12px;")
-            : QStringLiteral("border-top-right-radius: 12px; border-bottom-right-radius: 12px;");
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: white; border: 1px solid #0B61AB;"
-                       " border-radius: 0; %1 padding: 9px 12px; }"
-                       "QPushButton:checked { background: #EAF4FC; }"
-                       "QPushButton:focus { border: 2px solid #20C0F1; }")
-            .arg(corners));
+    button->setProperty("segment", roundedLeft ? QStringLiteral("start") : QStringLiteral("end"));
     button->setText(text);
     button->setIcon(PosIcon{icon, 18, colors::primary}.toIcon());
     button->setIconSize({18, 18});
