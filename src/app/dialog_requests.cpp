@@ -17,6 +17,8 @@ PaymentRequest paymentRequest(const QString& language, qint64 total) {
             textFor(language, texts::cash),
             textFor(language, texts::externalBankCard),
             textFor(language, texts::remaining),
+            textFor(language, texts::amountReceived),
+            textFor(language, texts::changeDue),
             textFor(language, texts::cancel),
             textFor(language, texts::confirmSale)};
 }

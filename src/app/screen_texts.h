@@ -24,6 +24,8 @@ inline constexpr ScreenText saleWithoutLocalStock{u"Stock local nul. La vente se
 inline constexpr ScreenText payment{u"Paiement", u"الدفع", u"Payment"};
 inline constexpr ScreenText cash{u"Espèces", u"نقداً", u"Cash"};
 inline constexpr ScreenText externalBankCard{u"Carte bancaire externe", u"بطاقة بنكية خارجية", u"External bank card"};
+inline constexpr ScreenText amountReceived{u"Montant reçu", u"المبلغ المستلم", u"Amount received"};
+inline constexpr ScreenText changeDue{u"Monnaie à rendre", u"الباقي", u"Change due"};
 inline constexpr ScreenText remaining{u"Reste à payer", u"المبلغ المتبقي", u"Remaining"};
 inline constexpr ScreenText cancel{u"Annuler", u"إلغاء", u"Cancel"};
 inline constexpr ScreenText confirmSale{u"Confirmer la vente", u"تأكيد البيع", u"Confirm sale"};
