@@ -167,6 +167,10 @@ void CartPanel::refreshTexts() {
     _emptyHint->setText(_state.t(texts::addProductToStart));
     _totalLabel->setText(_state.t(texts::totalDue));
     _checkout->setText(_state.t(texts::chargeCustomer));
+    _checkout->setShortcut(checkoutShortcut); // a new text sets its own (none)
+    _checkout->setToolTip(_checkout->text() + QStringLiteral(" (") +
+                          checkoutShortcut.toString(QKeySequence::NativeText) +
+                          QStringLiteral(")"));
     _receipt->setText(_state.t(texts::previewReceipt));
 }
 

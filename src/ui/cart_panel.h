@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QWidget>
 
 class QLabel;
@@ -11,6 +12,9 @@ namespace kavenori {
 
 class CartLineRow;
 class PosHomeState;
+
+// "Encaisser" from anywhere on the selling screen; its tooltip shows it.
+inline const QKeySequence checkoutShortcut{Qt::CTRL | Qt::Key_Return};
 
 // The cart side of the selling view: heading with the clear button, the lines
 // (or the empty-cart badge), the total and the checkout and receipt buttons.

@@ -1,5 +1,8 @@
 #include "elided_combo_box.h"
 
+#include "pos_colors.h"
+
+#include <QPen>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -22,6 +25,17 @@ void ElidedComboBox::paintEvent(QPaintEvent*) {
     option.currentText =
         fontMetrics().elidedText(option.currentText, Qt::ElideRight, std::max(0, text.width() - 2));
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+
+    // The usual arrow, drawn here: the theme's flat fields leave none.
+    const QRectF arrow =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    const QPointF centre = arrow.center();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(isEnabled() ? colors::greyText : colors::fieldDisabledBorder, 2,
+                        Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF chevron[] = {centre + QPointF(-5, -2), centre + QPointF(0, 3),
+                               centre + QPointF(5, -2)};
+    painter.drawPolyline(chevron, 3);
 }
 
 } // namespace kavenori

@@ -42,16 +42,14 @@ PaymentSheet paymentSheet(QWidget* screen, QWidget* content, const PaymentReques
     total->setObjectName(QStringLiteral("paymentTotal"));
     layout->addWidget(total);
 
-    layout->addWidget(sheet::fieldLabel(request.cash, sheet->card()));
     QLineEdit* cash = sheet::digitsField(sheet->card(), amountDigits);
     cash->setObjectName(QStringLiteral("cashField"));
-    cash->setAccessibleName(request.cash);
+    layout->addWidget(sheet::fieldLabel(request.cash, cash));
     cash->setText(QString::number(request.total));
     layout->addWidget(cash);
-    layout->addWidget(sheet::fieldLabel(request.card, sheet->card()));
     QLineEdit* card = sheet::digitsField(sheet->card(), amountDigits);
     card->setObjectName(QStringLiteral("cardField"));
-    card->setAccessibleName(request.card);
+    layout->addWidget(sheet::fieldLabel(request.card, card));
     card->setText(QStringLiteral("0"));
     layout->addWidget(card);
 
@@ -64,10 +62,9 @@ PaymentSheet paymentSheet(QWidget* screen, QWidget* content, const PaymentReques
     auto* counting = new QGridLayout();
     counting->setContentsMargins(0, 0, 0, 0);
     counting->setHorizontalSpacing(16);
-    counting->addWidget(sheet::fieldLabel(request.received, sheet->card()), 0, 0);
     QLineEdit* received = sheet::digitsField(sheet->card(), amountDigits);
     received->setObjectName(QStringLiteral("receivedField"));
-    received->setAccessibleName(request.received);
+    counting->addWidget(sheet::fieldLabel(request.received, received), 0, 0);
     counting->addWidget(received, 1, 0);
     counting->addWidget(ui::label(request.changeDue, 13, QFont::DemiBold,
                                   QStringLiteral("fieldLabel"), sheet->card()),
@@ -83,7 +80,7 @@ PaymentSheet paymentSheet(QWidget* screen, QWidget* content, const PaymentReques
 
     QHBoxLayout* actions = sheet::actionsRow(layout);
     actions->addWidget(sheet::cancelButton(sheet, request.cancel));
-    QPushButton* confirm = sheet::confirmButton(sheet->card(), request.confirm);
+    QPushButton* confirm = sheet::confirmButton(sheet, request.confirm);
     confirm->setObjectName(QStringLiteral("confirmSale"));
     actions->addWidget(confirm);
     QObject::connect(confirm, &QPushButton::clicked, sheet, &ModalSheet::accept);
