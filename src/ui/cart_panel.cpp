@@ -8,6 +8,7 @@
 #include "app/pos_home_state.h"
 #include "core/detached.h"
 
+#include <QBoxLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -18,6 +19,9 @@
 namespace kavenori {
 
 namespace {
+
+// Two cart lines of a title and a unit price each, whole.
+constexpr int twoLinesHeight = 114;
 
 // The empty cart: the badge and two lines of text, centred. When the panel is
 // short (small windows, stacked layout) the badge gives way so the text stays whole.
@@ -65,7 +69,6 @@ private:
 
 CartPanel::CartPanel(PosHomeState& state, QWidget* parent) : QWidget(parent), _state(state) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(0);
 
     auto* headingRow = new QHBoxLayout();
@@ -90,7 +93,6 @@ CartPanel::CartPanel(PosHomeState& state, QWidget* parent) : QWidget(parent), _s
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setObjectName(QStringLiteral("cartLines"));
     _lines = new QWidget();
     _linesLayout = new QVBoxLayout(_lines);
     _linesLayout->setContentsMargins(0, 0, 0, 0);
@@ -98,14 +100,15 @@ CartPanel::CartPanel(PosHomeState& state, QWidget* parent) : QWidget(parent), _s
     _linesLayout->addStretch();
     scroll->setWidget(_lines);
     _content->addWidget(scroll);
-    _content->setMinimumHeight(56); // one line, or the empty cart's two lines of text
     layout->addWidget(_content, 1);
 
     QFrame* divider = ui::divider();
     divider->setFixedHeight(1);
-    layout->addSpacing(14);
+    _aboveDivider = new QSpacerItem(0, 0);
+    layout->addSpacerItem(_aboveDivider);
     layout->addWidget(divider);
-    layout->addSpacing(13);
+    _belowDivider = new QSpacerItem(0, 0);
+    layout->addSpacerItem(_belowDivider);
 
     auto* totalRow = new QHBoxLayout();
     _totalLabel = ui::label(QString(), 15, QFont::DemiBold);
@@ -116,27 +119,47 @@ CartPanel::CartPanel(PosHomeState& state, QWidget* parent) : QWidget(parent), _s
     totalRow->addStretch();
     totalRow->addWidget(_total);
     layout->addLayout(totalRow);
-    layout->addSpacing(12);
+    _aboveActions = new QSpacerItem(0, 0);
+    layout->addSpacerItem(_aboveActions);
 
     _checkout = ui::button(QStringLiteral("primary"));
     _checkout->setObjectName(QStringLiteral("checkout"));
-    _checkout->setFixedHeight(52);
     _checkout->setIcon(PosIcon{KavenoriHeroicon::banknotes, 24, std::nullopt}.toIcon());
     _checkout->setIconSize({24, 24});
     _checkout->setFont(ui::font(15, QFont::ExtraBold));
-    layout->addWidget(_checkout);
-    layout->addSpacing(8);
     _receipt = ui::button(QStringLiteral("outlined"));
     _receipt->setObjectName(QStringLiteral("receipt"));
     _receipt->setIcon(PosIcon{KavenoriHeroicon::printer, 24, std::nullopt}.toIcon());
     _receipt->setIconSize({24, 24});
-    layout->addWidget(_receipt);
+    _actions = new QBoxLayout(QBoxLayout::TopToBottom);
+    _actions->addWidget(_checkout);
+    _actions->addWidget(_receipt);
+    layout->addLayout(_actions);
+    setCompact(false);
 
     connect(_clear, &QPushButton::clicked, this, [this] { _state.clearCart(); });
     connect(_checkout, &QPushButton::clicked, this,
             [this] { detach(_state._checkout(), "the checkout"); });
     connect(_receipt, &QPushButton::clicked, this,
             [this] { detach(_state._printTicket(), "the receipt preview"); });
+}
+
+void CartPanel::setCompact(bool compact) {
+    const int margin = compact ? 12 : 20;
+    layout()->setContentsMargins(margin, compact ? 8 : 20, margin, compact ? 8 : 20);
+    // Two lines show whole even when the panel is as short as it may be.
+    _content->setMinimumHeight(compact ? twoLinesHeight : 56);
+    _aboveDivider->changeSize(0, compact ? 6 : 14);
+    _belowDivider->changeSize(0, compact ? 6 : 13);
+    _aboveActions->changeSize(0, compact ? 8 : 12);
+    // The two buttons side by side, lower, so the catalogue keeps a row of tiles.
+    _actions->setDirection(compact ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    _actions->setSpacing(8);
+    _actions->setStretch(0, compact ? 3 : 0);
+    _actions->setStretch(1, compact ? 2 : 0);
+    _checkout->setFixedHeight(52);
+    _receipt->setFixedHeight(compact ? 52 : _receipt->sizeHint().height());
+    layout()->invalidate();
 }
 
 int CartPanel::neededHeight() const {

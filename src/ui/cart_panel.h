@@ -3,8 +3,10 @@
 #include <QKeySequence>
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
+class QSpacerItem;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -34,8 +36,12 @@ public:
     QPushButton* receiptButton() const { return _receipt; }
     QList<CartLineRow*> lineRows() const;
     QWidget* emptyState() const { return _empty; }
-    // The height the panel needs to show its total and buttons with one line.
+    // The height the panel needs to show its total and buttons with one line, or,
+    // compact, with two lines.
     int neededHeight() const;
+    // Compact under the catalogue (small windows): smaller margins, the buttons
+    // side by side; roomy beside it.
+    void setCompact(bool compact);
 
 private:
     void refreshTexts();
@@ -53,6 +59,10 @@ private:
     QLabel* _totalLabel;
     QLabel* _total;
     QPushButton* _checkout;
+    QBoxLayout* _actions;
+    QSpacerItem* _aboveDivider;
+    QSpacerItem* _belowDivider;
+    QSpacerItem* _aboveActions;
     QPushButton* _receipt;
 };
 

@@ -35,7 +35,8 @@ CataloguePanel::CataloguePanel(PosHomeState& state, QWidget* parent)
     headingRow->addStretch();
     headingRow->addWidget(_count);
     layout->addLayout(headingRow);
-    layout->addSpacing(14);
+    _aboveSearch = new QSpacerItem(0, 14);
+    layout->addSpacerItem(_aboveSearch);
 
     _search = new QLineEdit(this);
     _search->setObjectName(QStringLiteral("searchField"));
@@ -53,7 +54,8 @@ CataloguePanel::CataloguePanel(PosHomeState& state, QWidget* parent)
     connect(&_state, &PosHomeState::searchFocusRequested, _search,
             [this] { _search->setFocus(Qt::OtherFocusReason); });
     layout->addWidget(_search);
-    layout->addSpacing(15);
+    _belowSearch = new QSpacerItem(0, 15);
+    layout->addSpacerItem(_belowSearch);
 
     _body = new QStackedWidget(this);
     _grid = new QTableView(_body);
@@ -103,8 +105,10 @@ void CataloguePanel::layoutGrid() {
     const int columns = window()->width() >= threeColumnsMinWindowWidth ? 3 : 2;
     _model->setColumns(columns);
     const qreal tileWidth = qreal(_grid->viewport()->width()) / columns - ProductTileDelegate::gap;
+    const int shapedHeight =
+        qRound(tileWidth / ProductTileDelegate::aspect) + ProductTileDelegate::gap;
     const int rowHeight =
-        std::max(1, qRound(tileWidth / ProductTileDelegate::aspect) + ProductTileDelegate::gap);
+        std::max(1, _compact ? std::min(shapedHeight, compactRowHeight) : shapedHeight);
     QHeaderView* rows = _grid->verticalHeader();
     if (const int before = rows->defaultSectionSize(); before != rowHeight) {
         // Every row takes the new height. The header would tell the grid so row by
@@ -118,6 +122,18 @@ void CataloguePanel::layoutGrid() {
                                   Q_ARG(int, rowHeight));
     }
     _grid->verticalScrollBar()->setSingleStep(rowHeight / 4);
+}
+
+void CataloguePanel::setCompact(bool compact) {
+    if (compact == _compact)
+        return;
+    _compact = compact;
+    const int margin = compact ? 12 : 20;
+    layout()->setContentsMargins(margin, compact ? 10 : 20, margin, compact ? 4 : 20);
+    _aboveSearch->changeSize(0, compact ? 8 : 14);
+    _belowSearch->changeSize(0, compact ? 6 : 15);
+    layout()->invalidate();
+    layoutGrid();
 }
 
 void CataloguePanel::refresh(bool texts, bool grid) {

@@ -15,7 +15,7 @@
 namespace kavenori {
 
 SellingBody::SellingBody(CataloguePanel* catalogue, CartPanel* cart, QWidget* parent)
-    : QWidget(parent), _cart(cart) {
+    : QWidget(parent), _catalogue(catalogue), _cart(cart) {
     _layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
@@ -46,6 +46,8 @@ void SellingBody::arrange(int width) {
     _layout->setStretch(0, layout.catalogueStretch);
     _layout->setStretch(1, 0);
     _layout->setStretch(2, layout.cartStretch);
+    _catalogue->setCompact(!layout.sideBySide);
+    _cart->setCompact(!layout.sideBySide);
     _cart->setMinimumHeight(layout.sideBySide ? 0 : _cart->neededHeight());
 }
 

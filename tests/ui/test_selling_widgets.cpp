@@ -325,6 +325,43 @@ private slots:
                                         .arg(text->sizeHint().height())));
         }
     }
+
+    // Stacked in small windows, a whole row of tiles (price and stock included)
+    // shows above at least two whole cart lines; side by side from 1,000 pixels.
+    void smallWindowsShowTilesAndTwoLines_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("800×600") << QSize(800, 600) << false;
+        QTest::newRow("999×700") << QSize(999, 700) << false;
+        QTest::newRow("1024×768") << QSize(1024, 768) << true;
+    }
+
+    void smallWindowsShowTilesAndTwoLines() {
+        QFETCH(QSize, size);
+        QFETCH(bool, sideBySide);
+        SellingScreen screen(size.width(), size.height());
+        QTRY_COMPARE(screen.home->size(), size);
+        waitForTask(screen.state()._addProduct(smallCatalogue().at(0).toObject()));
+        waitForTask(screen.state()._addProduct(smallCatalogue().at(1).toObject()));
+        QCoreApplication::sendPostedEvents(); // the layouts settle
+        QCOMPARE(screen.selling()->body()->sideBySide(), sideBySide);
+        QTableView* grid = screen.grid();
+        const QRect firstTile = grid->visualRect(grid->model()->index(0, 0));
+        QVERIFY2(grid->viewport()->rect().contains(firstTile),
+                 qPrintable(QStringLiteral("tile %1 in %2")
+                                .arg(firstTile.height())
+                                .arg(grid->viewport()->height())));
+        const QList<CartLineRow*> rows = screen.cart()->lineRows();
+        QCOMPARE(rows.size(), 2);
+        for (CartLineRow* row : rows) {
+            QWidget* shownIn = row->parentWidget()->parentWidget(); // the scroll area's viewport
+            const QRect shown(row->mapTo(shownIn, QPoint(0, 0)), row->size());
+            QVERIFY2(
+                shownIn->rect().contains(shown),
+                qPrintable(
+                    QStringLiteral("line at %1 of %2").arg(shown.bottom()).arg(shownIn->height())));
+        }
+    }
 };
 
 QTEST_MAIN(TestSellingWidgets)
