@@ -141,8 +141,10 @@ private slots:
                         QStringLiteral("Adresse (facultatif)")},
                        enterConfirms);
         } else if (dialog == QStringLiteral("unlock")) {
-            checkSheet(window, dialogs.askDigits(unlockTexts(fr)),
-                       {QStringLiteral("Code de caisse")}, enterConfirms);
+            auto answer = dialogs.askDigits(unlockTexts(fr));
+            QTest::keyClicks(window.sheet()->focusWidget(), QStringLiteral("0123"));
+            checkSheet(window, std::move(answer), {QStringLiteral("Code de caisse")},
+                       enterConfirms);
         } else if (dialog == QStringLiteral("pin")) {
             if (!enterConfirms)
                 QSKIP("the PIN set-up cannot be dismissed");

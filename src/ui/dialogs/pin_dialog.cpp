@@ -44,6 +44,13 @@ PinSheet pinSheet(QWidget* screen, QWidget* content, const PinDialogTexts& texts
         if (field->text().size() >= minimum)
             sheet->accept(); // with fewer digits the button does nothing
     });
+    // Enter confirms once digits are typed: an Enter alone (a stray key, a
+    // scanner's end of code) never tries an empty code.
+    sheet->setConfirmButton(nullptr);
+    QObject::connect(field, &QLineEdit::returnPressed, confirm, [field, confirm] {
+        if (!field->text().isEmpty())
+            confirm->click();
+    });
     actions->addWidget(confirm);
     sheet->setInitialFocus(field);
     return {sheet, field};
