@@ -300,7 +300,8 @@ bool shootLanguage(const QString& folder, const QString& language, const QString
         shooter.sheet()->dismiss();
         settleUntil([&] { return shooter.sheet() == nullptr; });
 
-        for (const QSize size : {QSize(800, 600), QSize(999, 700), QSize(1366, 768)}) {
+        for (const QSize size :
+             {QSize(800, 600), QSize(999, 700), QSize(1024, 768), QSize(1366, 768)}) {
             root.resize(size);
             ok &=
                 shooter.shoot(QStringLiteral("selling-%1x%2").arg(size.width()).arg(size.height()));

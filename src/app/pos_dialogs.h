@@ -56,6 +56,8 @@ struct PaymentRequest {
     QString cash;
     QString card;
     QString remaining;
+    QString received; // the optional amount the customer gave for the cash part
+    QString changeDue;
     QString cancel;
     QString confirm;
 };

@@ -1,5 +1,6 @@
 #include "pos_home_state.h"
 
+#include "store_roles.h"
 #include "texts.h"
 
 #include "core/detached.h"
@@ -49,8 +50,8 @@ void PosHomeState::setLanguage(const QString& code) {
     emit changed(Change::Language);
 }
 
-QString PosHomeState::t(const QString& fr, const QString& ar, const QString& en) const {
-    return textFor(_language, fr, ar, en);
+QString PosHomeState::t(const ScreenText& text) const {
+    return textFor(_language, text);
 }
 
 bool PosHomeState::_rtl() const {
@@ -91,38 +92,52 @@ void PosHomeState::_message(const QString& text) {
     _messages.show(text);
 }
 
-void PosHomeState::_queued(const PendingCount::Reading& pending, const QString& message) {
+QCoro::Task<bool> PosHomeState::_record(QCoro::Task<bool> storing, ScreenText saved,
+                                        std::optional<Cart> sold) {
+    const QPointer<PosHomeState> self(this);
+    const std::shared_ptr<PosRepository> repo = _repository();
+    std::optional<QString> failure;
+    bool stored = false;
+    PendingCount::Reading pending;
+    try {
+        stored = co_await std::move(storing);
+        if (!self)
+            co_return false;
+        if (stored)
+            pending = co_await _pending.read(repo);
+    } catch (const std::exception& error) {
+        failure = _readError(error);
+    }
+    if (!self)
+        co_return false;
+    if (failure) {
+        _message(*failure);
+        co_return false;
+    }
+    if (!stored)
+        co_return false;
     _pending.take(pending);
-    emit changed(Change::Header);
-    _message(message);
+    Changes what = Change::Header;
+    if (sold) {
+        _cart.removeSold(*sold);
+        what |= Change::Cart;
+    }
+    emit changed(what);
+    _message(t(saved));
+    detach(_sync(), "the sync pass after a recorded operation");
+    co_return true;
 }
 
 std::optional<QString> PosHomeState::_storeRole() const {
-    if (!_identity)
-        return std::nullopt;
-    const QJsonArray memberships = json::list(_identity->value(QStringLiteral("storeMemberships")));
-    for (const QJsonValue& value : memberships) {
-        const QJsonObject membership = value.toObject();
-        const QJsonValue store = membership.value(QStringLiteral("storeUuid"));
-        // A membership without a store matches a screen without one.
-        const std::optional<QString> storeUuid =
-            json::present(store) ? json::textForm(store) : std::nullopt;
-        if (storeUuid != _storeUuid)
-            continue;
-        const QJsonValue role = membership.value(QStringLiteral("role"));
-        return json::present(role) ? json::textForm(role) : std::nullopt;
-    }
-    return std::nullopt;
+    return storeRole(_identity, _storeUuid);
 }
 
 bool PosHomeState::_canManageStore() const {
-    const std::optional<QString> role = _storeRole();
-    return !role || *role == QStringLiteral("settings");
+    return canManageStore(_storeRole());
 }
 
 bool PosHomeState::_canAdjustStock() const {
-    const std::optional<QString> role = _storeRole();
-    return !role || *role == QStringLiteral("catalogue") || *role == QStringLiteral("settings");
+    return canAdjustStock(_storeRole());
 }
 
 void PosHomeState::retryPersistentStorage() {

@@ -4,11 +4,13 @@
 
 #include "cart.h"
 #include "catalogue.h"
+#include "menu_entries.h"
 #include "message_queue.h"
 #include "pending_count.h"
 #include "pos_home_services.h"
 #include "pos_view.h"
 #include "product_search.h"
+#include "screen_texts.h"
 
 #include "core/pos_repository.h"
 
@@ -26,15 +28,6 @@
 #include <optional>
 
 namespace kavenori {
-
-// One line of the header's options menu: a command value, or a divider.
-struct MenuEntry {
-    QString label;
-    QString value;
-    bool divider = false;
-
-    bool operator==(const MenuEntry&) const = default;
-};
 
 // The state and the logic of the point-of-sale screen. It never touches a
 // widget: views read its fields and redraw on changed().
@@ -69,8 +62,8 @@ public:
     const QString& language() const { return _language; }
     void setLanguage(const QString& code);
 
-    // Texts, titles and amounts in the current language.
-    QString t(const QString& fr, const QString& ar, const QString& en) const;
+    // Texts (from the table in screen_texts.h), titles and amounts in the current language.
+    QString t(const ScreenText& text) const;
     bool _rtl() const;
     QString _title(const QJsonObject& product) const;
     QString _money(qint64 amount) const;
@@ -80,12 +73,16 @@ public:
     static QString _readError(const std::exception& failure);
     // Shows a short floating message.
     void _message(const QString& text);
-    // After an operation was queued: the header counts the outbox as it now stands
-    // (pending, counted from the outbox itself), and the message says what was saved.
-    void _queued(const PendingCount::Reading& pending, const QString& message);
+    // The end of every flow that records an operation: waits for it to be stored,
+    // then, if the screen still stands, counts the outbox from the outbox itself (a
+    // pass that counted it meanwhile must not count it twice), says what was saved or
+    // why nothing was, and starts a pass. A sale's lines leave the cart in the same
+    // change as the count. Gives whether it was stored.
+    QCoro::Task<bool> _record(QCoro::Task<bool> storing, ScreenText saved,
+                              std::optional<Cart> sold = std::nullopt);
     MessageQueue& messages() { return _messages; }
 
-    // The role rules.
+    // The role rules (store_roles.h) for the signed-in member in the current store.
     std::optional<QString> _storeRole() const;
     bool _canManageStore() const;
     bool _canAdjustStock() const;
@@ -194,24 +191,12 @@ private:
     void takeCatalogue(std::shared_ptr<const Catalogue> catalogue);
     void scanDeferredCodes();
     void addOne(const QJsonObject& product, const std::optional<QJsonObject>& variant);
-    VariantChoice _variantChoice(const QJsonObject& product, const QJsonArray& variants) const;
-    PaymentRequest _paymentRequest(qint64 total) const;
-    ReturnRequest _returnRequest(const QJsonArray& sales) const;
-    StockAdjustmentRequest
-    _stockAdjustmentRequest(std::shared_ptr<const StockChoices> choices) const;
-    CashAmountRequest _openingRequest() const;
-    CashAmountRequest _closingRequest() const;
-    ReceiptWidthChoice _receiptWidthChoice() const;
     ReceiptContent _receiptContent(int widthMm) const;
 
     QCoro::Task<> _restore();
     QCoro::Task<> _askPersistentStorage();
     QCoro::Task<> _syncPass();
     QCoro::Task<> _fallBackToCache();
-    QString _alertMessage(const QJsonObject& alert) const;
-    NewBranchTexts _newBranchTexts() const;
-    PinDialogTexts _unlockTexts() const;
-    PinDialogTexts _pinSetupTexts() const;
 
     QString _apiBaseUrl;
     PosHomeServices _services;

@@ -13,10 +13,7 @@ void PosHomeState::increaseLine(const QString& key) {
     const bool beyondStock = _cart.increase(key);
     emit changed(Change::Cart);
     if (beyondStock)
-        _message(t(QStringLiteral("Stock local dépassé ; conflit à régulariser après "
-                                  "synchronisation."),
-                   QStringLiteral("تم تجاوز المخزون المحلي؛ يجب تسوية التعارض بعد المزامنة."),
-                   QStringLiteral("Local stock exceeded; reconcile the conflict after sync.")));
+        _message(t(texts::localStockExceeded));
 }
 
 void PosHomeState::clearCart() {

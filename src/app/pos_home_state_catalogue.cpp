@@ -3,6 +3,7 @@
 
 #include "pos_home_state.h"
 
+#include "dialog_requests.h"
 #include "selling_rules.h"
 
 #include "core/detached.h"
@@ -30,10 +31,7 @@ void PosHomeState::scanned(const QString& code) {
         return;
     }
     _deferredScans.enqueue(code);
-    _message(t(QStringLiteral("Code scanné mis en attente : il sera ajouté à la fermeture de la "
-                              "fenêtre."),
-               QStringLiteral("تم تعليق الرمز الممسوح: سيُضاف عند إغلاق النافذة."),
-               QStringLiteral("Scan held: it will be added when this window closes.")));
+    _message(t(texts::scanHeldUntilDialogCloses));
 }
 
 void PosHomeState::scanDeferredCodes() {
@@ -47,26 +45,10 @@ void PosHomeState::_scan(const QString& text) {
     if (found)
         detach(_addProduct(found->product, found->variant), "adding a scanned product");
     else if (!text.trimmed().isEmpty())
-        _message(t(QStringLiteral("Code-barres introuvable."), QStringLiteral("الرمز غير موجود."),
-                   QStringLiteral("Barcode not found.")));
+        _message(t(texts::barcodeNotFound));
     _searchController.clear();
     emit changed(Change::Search);
     emit searchFocusRequested();
-}
-
-VariantChoice PosHomeState::_variantChoice(const QJsonObject& product,
-                                           const QJsonArray& variants) const {
-    static const QString separator = QStringLiteral("  ·  ");
-    VariantChoice choice{_title(product), {}};
-    for (const QJsonValue& value : variants) {
-        const QJsonObject variant = value.toObject();
-        const QJsonValue stock = variant.value(QStringLiteral("stockQuantity"));
-        choice.entries.append(variantLabel(variant) + separator +
-                              _money(unitPrice(product, variant)) + separator +
-                              (json::present(stock) ? json::textForm(stock).value_or(QString())
-                                                    : QStringLiteral("0")));
-    }
-    return choice;
 }
 
 QCoro::Task<> PosHomeState::_addProduct(QJsonObject product,
@@ -77,16 +59,14 @@ QCoro::Task<> PosHomeState::_addProduct(QJsonObject product,
     }
     const QJsonArray variants = json::list(product.value(QStringLiteral("variants")));
     if (variants.isEmpty()) {
-        _message(t(QStringLiteral("Aucune variante disponible."),
-                   QStringLiteral("لا توجد خيارات متاحة."),
-                   QStringLiteral("No variants available.")));
+        _message(t(texts::noVariantsAvailable));
         co_return;
     }
     const QPointer<PosHomeState> self(this);
     const ModalFlow flow(*this);
     const std::shared_ptr<PosDialogs> dialogs = _services.dialogs;
     const std::optional<int> chosen =
-        co_await dialogs->chooseVariant(_variantChoice(product, variants));
+        co_await dialogs->chooseVariant(variantChoice(_language, product, variants));
     if (!self || !chosen || *chosen < 0 || *chosen >= variants.size())
         co_return;
     addOne(product, variants.at(*chosen).toObject());
@@ -95,18 +75,10 @@ QCoro::Task<> PosHomeState::_addProduct(QJsonObject product,
 void PosHomeState::addOne(const QJsonObject& product, const std::optional<QJsonObject>& variant) {
     switch (_cart.add(product, variant)) {
     case StockWarning::Exceeded:
-        _message(t(QStringLiteral("Stock local dépassé. La vente sera conservée et signalée à "
-                                  "synchronisation."),
-                   QStringLiteral("تم تجاوز المخزون المحلي. سيُحفظ البيع ويُبلّغ عند المزامنة."),
-                   QStringLiteral("Local stock exceeded. The sale will be saved and flagged "
-                                  "during sync.")));
+        _message(t(texts::saleOverLocalStock));
         break;
     case StockWarning::Zero:
-        _message(t(QStringLiteral("Stock local nul. La vente sera conservée et signalée à "
-                                  "synchronisation."),
-                   QStringLiteral("المخزون المحلي صفر. سيُحفظ البيع ويُبلّغ عند المزامنة."),
-                   QStringLiteral("Local stock is zero. The sale will be saved and flagged "
-                                  "during sync.")));
+        _message(t(texts::saleWithoutLocalStock));
         break;
     case StockWarning::None:
         break;

@@ -2,6 +2,8 @@
 
 #include "pos_home_state.h"
 
+#include "dialog_requests.h"
+
 #include <QPointer>
 
 namespace kavenori {
@@ -11,12 +13,6 @@ namespace {
 const QString receiptJobName = QStringLiteral("kavenori-pos-ticket.pdf");
 
 } // namespace
-
-ReceiptWidthChoice PosHomeState::_receiptWidthChoice() const {
-    return {t(QStringLiteral("Format du ticket"), QStringLiteral("حجم الإيصال"),
-              QStringLiteral("Receipt width")),
-            receiptWidthsMm()};
-}
 
 ReceiptContent PosHomeState::_receiptContent(int widthMm) const {
     return receiptContent(_cart, _language, _branch, QDateTime::currentDateTime(), widthMm);
@@ -29,7 +25,8 @@ QCoro::Task<> PosHomeState::_printTicket() {
     const ModalFlow flow(*this);
     const std::shared_ptr<PosDialogs> dialogs = _services.dialogs;
     const std::shared_ptr<PosPrinting> printing = _services.printing;
-    const std::optional<int> widthMm = co_await dialogs->chooseReceiptWidth(_receiptWidthChoice());
+    const std::optional<int> widthMm =
+        co_await dialogs->chooseReceiptWidth(receiptWidthChoice(_language));
     if (!self || !widthMm || _cart.isEmpty())
         co_return;
     // The cart as it stands when the width is chosen; printing never changes it, and

@@ -2,6 +2,8 @@
 
 #include "pos_home_state.h"
 
+#include "dialog_requests.h"
+
 #include "core/json_read.h"
 #include "core/secure_store.h"
 
@@ -14,16 +16,7 @@ namespace {
 // What a cashier is told when the system keyring, which keeps the sign-in,
 // cannot be used.
 QString keyringMissingText(const PosHomeState& state) {
-    return state.t(
-        QStringLiteral("Le trousseau sécurisé du système est introuvable : la caisse ne peut pas "
-                       "garder votre connexion. Sous Linux, ouvrez une session de bureau avec son "
-                       "trousseau (GNOME Keyring ou KWallet), puis réessayez."),
-        QStringLiteral("تعذّر الوصول إلى خزنة كلمات المرور الآمنة في النظام، لذا لا يمكن لنقطة "
-                       "البيع حفظ تسجيل دخولك. على لينكس، افتح جلسة سطح مكتب بخزنتها (GNOME "
-                       "Keyring أو KWallet) ثم أعد المحاولة."),
-        QStringLiteral("The system's secure keyring cannot be reached, so the register cannot keep "
-                       "your sign-in. On Linux, open a desktop session with its keyring (GNOME "
-                       "Keyring or KWallet), then try again."));
+    return state.t(texts::keyringMissing);
 }
 
 } // namespace
@@ -34,23 +27,6 @@ std::optional<QString> PosHomeState::loginError() const {
     if (_keyringMissing)
         return keyringMissingText(*this);
     return std::nullopt;
-}
-
-PinDialogTexts PosHomeState::_unlockTexts() const {
-    return {t(QStringLiteral("Code de caisse"), QStringLiteral("رمز نقطة البيع"),
-              QStringLiteral("Register PIN")),
-            QString(),
-            t(QStringLiteral("Annuler"), QStringLiteral("إلغاء"), QStringLiteral("Cancel")),
-            t(QStringLiteral("Déverrouiller"), QStringLiteral("فتح"), QStringLiteral("Unlock")), 0};
-}
-
-PinDialogTexts PosHomeState::_pinSetupTexts() const {
-    return {t(QStringLiteral("Créer votre code hors ligne"),
-              QStringLiteral("إنشاء رمز العمل دون اتصال"), QStringLiteral("Set your offline PIN")),
-            t(QStringLiteral("4 à 6 chiffres"), QStringLiteral("من 4 إلى 6 أرقام"),
-              QStringLiteral("4 to 6 digits")),
-            QString(),
-            t(QStringLiteral("Enregistrer"), QStringLiteral("حفظ"), QStringLiteral("Save")), 4};
 }
 
 QCoro::Task<> PosHomeState::_login() {
@@ -71,10 +47,7 @@ QCoro::Task<> PosHomeState::_login() {
             co_return;
         const QJsonArray stores = json::list(identity.value(QStringLiteral("stores")));
         if (stores.isEmpty())
-            throw std::runtime_error(t(QStringLiteral("Ce compte ne possède aucune boutique."),
-                                       QStringLiteral("هذا الحساب لا يملك متجراً."),
-                                       QStringLiteral("This account has no store."))
-                                         .toStdString());
+            throw std::runtime_error(t(texts::thisAccountHasNoStore).toStdString());
         _storeUuid = json::uuidOf(stores.first());
         _identity = identity;
         emit changed();
@@ -108,7 +81,7 @@ QCoro::Task<> PosHomeState::_login() {
 QCoro::Task<> PosHomeState::_unlock() {
     const QPointer<PosHomeState> self(this);
     const std::shared_ptr<PosDialogs> dialogs = _services.dialogs;
-    const std::optional<QString> answer = co_await dialogs->askDigits(_unlockTexts());
+    const std::optional<QString> answer = co_await dialogs->askDigits(unlockTexts(_language));
     if (!self || !answer)
         co_return;
     if (_pin && *answer == *_pin) {
@@ -116,8 +89,7 @@ QCoro::Task<> PosHomeState::_unlock() {
         emit changed();
         co_return;
     }
-    _message(t(QStringLiteral("Code incorrect."), QStringLiteral("الرمز غير صحيح."),
-               QStringLiteral("Incorrect PIN.")));
+    _message(t(texts::incorrectPin));
 }
 
 QCoro::Task<> PosHomeState::_setPin() {
@@ -125,7 +97,7 @@ QCoro::Task<> PosHomeState::_setPin() {
     const std::shared_ptr<PosDialogs> dialogs = _services.dialogs;
     const std::shared_ptr<PosRepository> repo = _repository();
     std::optional<QString> pin;
-    const PinDialogTexts texts = _pinSetupTexts();
+    const PinDialogTexts texts = pinSetupTexts(_language);
     while (!pin) // the set-up dialog only ends with a PIN
         pin = co_await dialogs->askDigits(texts);
     co_await repo->savePin(*pin);

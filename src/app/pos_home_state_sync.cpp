@@ -3,6 +3,9 @@
 
 #include "pos_home_state.h"
 
+#include "alert_messages.h"
+#include "dialog_requests.h"
+
 #include "core/branch_choice.h"
 #include "core/json_read.h"
 
@@ -12,21 +15,6 @@
 namespace kavenori {
 
 namespace {
-
-// A text member for a message: its text form, empty when absent.
-QString textOrEmpty(const QJsonObject& record, const QString& name) {
-    const QJsonValue value = record.value(name);
-    return json::present(value) ? json::textForm(value).value_or(QString()) : QString();
-}
-
-// A server's text set inside one of the register's own, in a view whose
-// direction is not its own, is isolated: it keeps its own direction, and its full
-// stop its own end, inside the mirrored line.
-QString inOwnDirection(const QString& text, bool rightToLeftView) {
-    if (text.isEmpty() || text.isRightToLeft() == rightToLeftView)
-        return text;
-    return QChar(0x2068) + text + QChar(0x2069); // first strong isolate ... pop isolate
-}
 
 // The branch a load asks for: the one named, else the current one's, else none.
 // Built outside the coroutine (see the README's notes on coroutines).
@@ -96,28 +84,10 @@ QCoro::Task<> PosHomeState::_syncPass() {
         if (_seenAlerts.contains(uuid))
             continue;
         _seenAlerts.insert(uuid); // one alert per pass; the next one waits for the next pass
-        _message(_alertMessage(value.toObject()));
+        _message(alertMessage(_language, value.toObject()));
         break;
     }
     emit changed(catalogueChanged ? Change::Header | Change::Catalogue : Changes(Change::Header));
-}
-
-QString PosHomeState::_alertMessage(const QJsonObject& alert) const {
-    if (alert.value(QStringLiteral("status")) == QJsonValue(QStringLiteral("rejected"))) {
-        const QString message =
-            inOwnDirection(textOrEmpty(alert, QStringLiteral("message")), _rtl());
-        return t(QStringLiteral("Une opération POS doit être régularisée : "),
-                 QStringLiteral("يجب تسوية عملية نقطة بيع: "),
-                 QStringLiteral("A POS operation needs review: ")) +
-               message;
-    }
-    const QString number = textOrEmpty(alert, QStringLiteral("saleNumber"));
-    const bool known = json::present(alert.value(QStringLiteral("saleNumber")));
-    return t(QStringLiteral("Conflit de stock à régulariser pour ") +
-                 (known ? number : QStringLiteral("une vente")) + QStringLiteral("."),
-             QStringLiteral("يجب تسوية تعارض المخزون للبيع ") + number + QStringLiteral("."),
-             QStringLiteral("Stock conflict needs review for ") +
-                 (known ? number : QStringLiteral("a sale")) + QStringLiteral("."));
 }
 
 QCoro::Task<> PosHomeState::_loadBranchesAndBootstrap(std::optional<QString> branchUuid) {
@@ -203,22 +173,10 @@ QCoro::Task<> PosHomeState::_fallBackToCache() {
     emit changed();
 }
 
-// (Built outside the coroutines: README, notes for maintainers.)
-NewBranchTexts PosHomeState::_newBranchTexts() const {
-    return {t(QStringLiteral("Nouvelle succursale"), QStringLiteral("فرع جديد"),
-              QStringLiteral("New branch")),
-            t(QStringLiteral("Nom"), QStringLiteral("الاسم"), QStringLiteral("Name")),
-            t(QStringLiteral("Code"), QStringLiteral("الرمز"), QStringLiteral("Code")),
-            t(QStringLiteral("Adresse (facultatif)"), QStringLiteral("العنوان (اختياري)"),
-              QStringLiteral("Address (optional)")),
-            t(QStringLiteral("Annuler"), QStringLiteral("إلغاء"), QStringLiteral("Cancel")),
-            t(QStringLiteral("Créer"), QStringLiteral("إنشاء"), QStringLiteral("Create"))};
-}
-
 QCoro::Task<> PosHomeState::_showCreateBranch() {
     const QPointer<PosHomeState> self(this);
     const std::optional<NewBranchFields> fields =
-        co_await _services.dialogs->askNewBranch(_newBranchTexts());
+        co_await _services.dialogs->askNewBranch(newBranchTexts(_language));
     if (!self || !fields)
         co_return;
     const QString name = fields->name.trimmed();
@@ -241,8 +199,7 @@ QCoro::Task<> PosHomeState::_showCreateBranch() {
     }
     co_await _loadBranchesAndBootstrap();
     if (self)
-        _message(t(QStringLiteral("Succursale créée."), QStringLiteral("تم إنشاء الفرع."),
-                   QStringLiteral("Branch created.")));
+        _message(t(texts::branchCreated));
 }
 
 QCoro::Task<> PosHomeState::_logout() {

@@ -1,6 +1,7 @@
 #include "queued_operations.h"
 
 #include "core/json_read.h"
+#include "core/operations.h"
 
 namespace kavenori {
 
@@ -42,6 +43,29 @@ QCoro::Task<bool> queueStockAdjustment(std::shared_ptr<PosRepository> repository
         co_return false;
     co_await repository->enqueueStockAdjustment(json::uuidText(*branch), json::uuidText(*register_),
                                                 productUuid, variantUuid, delta);
+    co_return true;
+}
+
+QCoro::Task<bool> queueSale(std::shared_ptr<PosRepository> repository, QJsonObject branch,
+                            QJsonObject register_, QJsonArray items, QJsonArray payments) {
+    const QJsonObject sale = co_await repository->saleOperation(
+        json::uuidText(branch), items, payments, json::uuidText(register_));
+    co_await repository->enqueue(sale);
+    co_return true;
+}
+
+QCoro::Task<bool> queueSessionOpening(std::shared_ptr<PosRepository> repository,
+                                      std::optional<QJsonObject> branch,
+                                      std::optional<QJsonObject> register_, qint64 openingCash) {
+    co_await openCashSession(repository, branch, register_, openingCash);
+    co_return true;
+}
+
+QCoro::Task<bool> queueSessionClosing(std::shared_ptr<PosRepository> repository,
+                                      std::optional<QJsonObject> branch,
+                                      std::optional<QJsonObject> register_, QString sessionUuid,
+                                      qint64 countedCash) {
+    co_await closeCashSession(repository, branch, register_, sessionUuid, countedCash);
     co_return true;
 }
 

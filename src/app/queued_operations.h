@@ -1,7 +1,7 @@
 #pragma once
 
-// Returns and stock adjustments as the screen and the diagnostics tool queue
-// them: one set of rules for both.
+// The operations the screen records, each queued in one call that says whether
+// it queued; returns and stock adjustments serve the diagnostics tool too.
 
 #include "core/pos_repository.h"
 
@@ -47,5 +47,19 @@ QCoro::Task<bool> queueStockAdjustment(std::shared_ptr<PosRepository> repository
                                        std::optional<QJsonObject> branch,
                                        std::optional<QJsonObject> register_, QString productUuid,
                                        std::optional<QString> variantUuid, qint64 delta);
+
+// Queues the sale of a cart's items, paid as the payments say.
+QCoro::Task<bool> queueSale(std::shared_ptr<PosRepository> repository, QJsonObject branch,
+                            QJsonObject register_, QJsonArray items, QJsonArray payments);
+
+// Queue the opening of a cash session with its float, and the closing of the open
+// one with the cash counted (operations.h); they always queue.
+QCoro::Task<bool> queueSessionOpening(std::shared_ptr<PosRepository> repository,
+                                      std::optional<QJsonObject> branch,
+                                      std::optional<QJsonObject> register_, qint64 openingCash);
+QCoro::Task<bool> queueSessionClosing(std::shared_ptr<PosRepository> repository,
+                                      std::optional<QJsonObject> branch,
+                                      std::optional<QJsonObject> register_, QString sessionUuid,
+                                      qint64 countedCash);
 
 } // namespace kavenori

@@ -1,5 +1,6 @@
 #include "receipt_content.h"
 
+#include "screen_texts.h"
 #include "texts.h"
 
 #include "core/json_read.h"
@@ -40,13 +41,10 @@ ReceiptContent receiptContent(const Cart& cart, const QString& language,
     for (const CartLine& line : cart.lines())
         content.entries.append(
             {descriptionOf(line, language), formatMoney(language, line.quantity * line.price())});
-    content.totalLabel = textFor(language, QStringLiteral("TOTAL"), QStringLiteral("المجموع"),
-                                 QStringLiteral("TOTAL"));
+    content.totalLabel = textFor(language, texts::receiptTotal);
     content.totalAmount = formatMoney(language, cart.total());
     content.dateTime = now.toString(QStringLiteral("dd/MM/yyyy HH:mm"));
-    content.closing =
-        textFor(language, QStringLiteral("Merci pour votre visite"),
-                QStringLiteral("شكراً لزيارتكم"), QStringLiteral("Thank you for shopping"));
+    content.closing = textFor(language, texts::receiptThanks);
     return content;
 }
 

@@ -102,4 +102,12 @@ bool PaymentSplit::balanced() const {
     return cash + card == total;
 }
 
+std::optional<qint64> changeDue(qint64 cashPart, const QString& received) {
+    bool fits = false;
+    const qint64 given = received.toLongLong(&fits);
+    if (!fits || given < cashPart)
+        return std::nullopt;
+    return given - cashPart;
+}
+
 } // namespace kavenori

@@ -55,4 +55,9 @@ struct PaymentSplit {
     bool balanced() const;
 };
 
+// The change to hand back when the customer gave `received` (digits as typed) for
+// the cash part: none while nothing is typed or while it does not cover the cash
+// part. It only helps the cashier count: the payments stay the split's.
+std::optional<qint64> changeDue(qint64 cashPart, const QString& received);
+
 } // namespace kavenori

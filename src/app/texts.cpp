@@ -15,12 +15,12 @@ const QString french = QStringLiteral("fr");
 
 } // namespace
 
-QString textFor(const QString& language, const QString& fr, const QString& ar, const QString& en) {
+QString textFor(const QString& language, const ScreenText& text) {
     if (language == arabic)
-        return ar;
+        return text.ar.toString();
     if (language == english)
-        return en;
-    return fr;
+        return text.en.toString();
+    return text.fr.toString();
 }
 
 bool isRightToLeft(const QString& language) {

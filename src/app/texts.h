@@ -4,12 +4,20 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringView>
 
 namespace kavenori {
 
-// One of three texts by the language code: Arabic for "ar", English for "en",
-// French for every other code.
-QString textFor(const QString& language, const QString& fr, const QString& ar, const QString& en);
+// One text of the screen in its three languages (the table is screen_texts.h).
+struct ScreenText {
+    QStringView fr;
+    QStringView ar;
+    QStringView en;
+};
+
+// The text in a language: Arabic for "ar", English for "en", French for every
+// other code.
+QString textFor(const QString& language, const ScreenText& text);
 
 // Whether the language is laid out right to left (Arabic).
 bool isRightToLeft(const QString& language);

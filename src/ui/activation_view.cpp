@@ -38,15 +38,9 @@ ActivationView::ActivationView(PosHomeState& state, QWidget* parent)
 }
 
 void ActivationView::refresh() {
-    _message->setText(_state.t(
-        QStringLiteral("Activation et premier téléchargement nécessitent une connexion."),
-        QStringLiteral("يتطلب التفعيل والتنزيل الأول اتصالاً بالإنترنت."),
-        QStringLiteral("Activation and the first catalog download require a connection.")));
-    _retry->setText(_state.t(QStringLiteral("Réessayer"), QStringLiteral("إعادة المحاولة"),
-                             QStringLiteral("Retry")));
-    _changeAccount->setText(_state.t(QStringLiteral("Changer de compte"),
-                                     QStringLiteral("تغيير الحساب"),
-                                     QStringLiteral("Change account")));
+    _message->setText(_state.t(texts::activationNeedsConnection));
+    _retry->setText(_state.t(texts::retry));
+    _changeAccount->setText(_state.t(texts::changeAccount));
 }
 
 } // namespace kavenori

@@ -59,27 +59,21 @@ CartLineRow::CartLineRow(PosHomeState& state, const CartLine& line, QWidget* par
     title->setFont(ui::font(14, QFont::Bold));
     title->setText(cartLineTitle(state, line));
     QLabel* unit =
-        ui::label(state._money(line.price()), 12, QFont::Normal, QStringLiteral("#718096"), this);
+        ui::label(state._money(line.price()), 12, QFont::Normal, QStringLiteral("muted"), this);
     ui::alignToStart(unit, state._rtl() ? Qt::RightToLeft : Qt::LeftToRight);
     texts->addWidget(title);
     texts->addWidget(unit);
     layout->addLayout(texts, 1);
 
     _decrease =
-        quantityButton(KavenoriHeroicon::minusCircle,
-                       state.t(QStringLiteral("Réduire la quantité"),
-                               QStringLiteral("تقليل الكمية"), QStringLiteral("Decrease quantity")),
-                       this);
+        quantityButton(KavenoriHeroicon::minusCircle, state.t(texts::decreaseQuantity), this);
     // The quantities and amounts of all lines stand in columns.
     QLabel* quantity = amountLabel(QString::number(line.quantity), this);
     quantity->setObjectName(QStringLiteral("lineQuantity"));
     quantity->setMinimumWidth(quantity->fontMetrics().horizontalAdvance(QStringLiteral("000")));
     quantity->setAlignment(Qt::AlignCenter);
     _increase =
-        quantityButton(KavenoriHeroicon::plusCircle,
-                       state.t(QStringLiteral("Augmenter la quantité"),
-                               QStringLiteral("زيادة الكمية"), QStringLiteral("Increase quantity")),
-                       this);
+        quantityButton(KavenoriHeroicon::plusCircle, state.t(texts::increaseQuantity), this);
     QLabel* amount = amountLabel(state._money(line.quantity * line.price()), this);
     amount->setObjectName(QStringLiteral("lineAmount"));
     amount->setMinimumWidth(amount->fontMetrics().horizontalAdvance(state._money(99999)));

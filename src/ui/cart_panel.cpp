@@ -8,6 +8,7 @@
 #include "app/pos_home_state.h"
 #include "core/detached.h"
 
+#include <QBoxLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -18,6 +19,9 @@
 namespace kavenori {
 
 namespace {
+
+// Two cart lines of a title and a unit price each, whole.
+constexpr int twoLinesHeight = 114;
 
 // The empty cart: the badge and two lines of text, centred. When the panel is
 // short (small windows, stacked layout) the badge gives way so the text stays whole.
@@ -31,7 +35,7 @@ public:
         _badge = new QLabel(this);
         _badge->setFixedSize(64, 64);
         _badge->setAlignment(Qt::AlignCenter);
-        _badge->setStyleSheet(QStringLiteral("background: #EAF4FC; border-radius: 32px;"));
+        _badge->setObjectName(QStringLiteral("cartBadge"));
         _badge->setPixmap(PosIcon{KavenoriHeroicon::shoppingBag, 28, colors::primary}.pixmap(
             _badge->devicePixelRatioF()));
         layout->addWidget(_badge, 0, Qt::AlignHCenter);
@@ -65,7 +69,6 @@ private:
 
 CartPanel::CartPanel(PosHomeState& state, QWidget* parent) : QWidget(parent), _state(state) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(0);
 
     auto* headingRow = new QHBoxLayout();
@@ -82,7 +85,7 @@ CartPanel::CartPanel(PosHomeState& state, QWidget* parent) : QWidget(parent), _s
 
     _content = new QStackedWidget();
     _emptyTitle = ui::label(QString(), 14, QFont::Bold);
-    _emptyHint = ui::label(QString(), 12, QFont::Normal, QStringLiteral("#718096"));
+    _emptyHint = ui::label(QString(), 12, QFont::Normal, QStringLiteral("muted"));
     _empty = new EmptyCart(_emptyTitle, _emptyHint);
     _content->addWidget(_empty);
     auto* scroll = new QScrollArea();
@@ -90,8 +93,6 @@ CartPanel::CartPanel(PosHomeState& state, QWidget* parent) : QWidget(parent), _s
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     _lines = new QWidget();
     _linesLayout = new QVBoxLayout(_lines);
     _linesLayout->setContentsMargins(0, 0, 0, 0);
@@ -99,46 +100,66 @@ CartPanel::CartPanel(PosHomeState& state, QWidget* parent) : QWidget(parent), _s
     _linesLayout->addStretch();
     scroll->setWidget(_lines);
     _content->addWidget(scroll);
-    _content->setMinimumHeight(56); // one line, or the empty cart's two lines of text
     layout->addWidget(_content, 1);
 
-    auto* divider = new QFrame();
+    QFrame* divider = ui::divider();
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #E6EDF4;"));
-    layout->addSpacing(14);
+    _aboveDivider = new QSpacerItem(0, 0);
+    layout->addSpacerItem(_aboveDivider);
     layout->addWidget(divider);
-    layout->addSpacing(13);
+    _belowDivider = new QSpacerItem(0, 0);
+    layout->addSpacerItem(_belowDivider);
 
     auto* totalRow = new QHBoxLayout();
     _totalLabel = ui::label(QString(), 15, QFont::DemiBold);
-    _total = ui::label(QString(), 25, QFont::ExtraBold, QStringLiteral("#0B61AB"));
+    _total = ui::label(QString(), 25, QFont::ExtraBold, QStringLiteral("primary"));
     _total->setObjectName(QStringLiteral("cartTotal"));
     _total->setLayoutDirection(Qt::LeftToRight); // an amount reads left to right everywhere
     totalRow->addWidget(_totalLabel);
     totalRow->addStretch();
     totalRow->addWidget(_total);
     layout->addLayout(totalRow);
-    layout->addSpacing(12);
+    _aboveActions = new QSpacerItem(0, 0);
+    layout->addSpacerItem(_aboveActions);
 
     _checkout = ui::button(QStringLiteral("primary"));
     _checkout->setObjectName(QStringLiteral("checkout"));
-    _checkout->setFixedHeight(52);
     _checkout->setIcon(PosIcon{KavenoriHeroicon::banknotes, 24, std::nullopt}.toIcon());
     _checkout->setIconSize({24, 24});
     _checkout->setFont(ui::font(15, QFont::ExtraBold));
-    layout->addWidget(_checkout);
-    layout->addSpacing(8);
     _receipt = ui::button(QStringLiteral("outlined"));
     _receipt->setObjectName(QStringLiteral("receipt"));
     _receipt->setIcon(PosIcon{KavenoriHeroicon::printer, 24, std::nullopt}.toIcon());
     _receipt->setIconSize({24, 24});
-    layout->addWidget(_receipt);
+    _actions = new QBoxLayout(QBoxLayout::TopToBottom);
+    _actions->addWidget(_checkout);
+    _actions->addWidget(_receipt);
+    layout->addLayout(_actions);
+    setCompact(false);
 
     connect(_clear, &QPushButton::clicked, this, [this] { _state.clearCart(); });
     connect(_checkout, &QPushButton::clicked, this,
             [this] { detach(_state._checkout(), "the checkout"); });
     connect(_receipt, &QPushButton::clicked, this,
             [this] { detach(_state._printTicket(), "the receipt preview"); });
+}
+
+void CartPanel::setCompact(bool compact) {
+    const int margin = compact ? 12 : 20;
+    layout()->setContentsMargins(margin, compact ? 8 : 20, margin, compact ? 8 : 20);
+    // Two lines show whole even when the panel is as short as it may be.
+    _content->setMinimumHeight(compact ? twoLinesHeight : 56);
+    _aboveDivider->changeSize(0, compact ? 6 : 14);
+    _belowDivider->changeSize(0, compact ? 6 : 13);
+    _aboveActions->changeSize(0, compact ? 8 : 12);
+    // The two buttons side by side, lower, so the catalogue keeps a row of tiles.
+    _actions->setDirection(compact ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    _actions->setSpacing(8);
+    _actions->setStretch(0, compact ? 3 : 0);
+    _actions->setStretch(1, compact ? 2 : 0);
+    _checkout->setFixedHeight(52);
+    _receipt->setFixedHeight(compact ? 52 : _receipt->sizeHint().height());
+    layout()->invalidate();
 }
 
 int CartPanel::neededHeight() const {
@@ -162,23 +183,18 @@ void CartPanel::refresh(bool texts, bool lines) {
 }
 
 void CartPanel::refreshTexts() {
-    _heading->setText(
-        _state.t(QStringLiteral("Panier"), QStringLiteral("السلة"), QStringLiteral("Cart")));
-    _clear->setToolTip(_state.t(QStringLiteral("Vider le panier"), QStringLiteral("إفراغ السلة"),
-                                QStringLiteral("Clear cart")));
+    _heading->setText(_state.t(texts::cart));
+    _clear->setToolTip(_state.t(texts::clearCart));
     _clear->setAccessibleName(_clear->toolTip());
-    _emptyTitle->setText(_state.t(QStringLiteral("Le panier est vide"),
-                                  QStringLiteral("السلة فارغة"),
-                                  QStringLiteral("Your cart is empty")));
-    _emptyHint->setText(_state.t(QStringLiteral("Ajoutez un produit pour commencer"),
-                                 QStringLiteral("أضف منتجاً للبدء"),
-                                 QStringLiteral("Add a product to get started")));
-    _totalLabel->setText(_state.t(QStringLiteral("Total à payer"), QStringLiteral("المجموع للدفع"),
-                                  QStringLiteral("Total due")));
-    _checkout->setText(_state.t(QStringLiteral("Encaisser"), QStringLiteral("تحصيل الدفع"),
-                                QStringLiteral("Charge customer")));
-    _receipt->setText(_state.t(QStringLiteral("Aperçu du ticket"), QStringLiteral("معاينة الإيصال"),
-                               QStringLiteral("Preview receipt")));
+    _emptyTitle->setText(_state.t(texts::yourCartIsEmpty));
+    _emptyHint->setText(_state.t(texts::addProductToStart));
+    _totalLabel->setText(_state.t(texts::totalDue));
+    _checkout->setText(_state.t(texts::chargeCustomer));
+    _checkout->setShortcut(checkoutShortcut); // a new text sets its own (none)
+    _checkout->setToolTip(_checkout->text() + QStringLiteral(" (") +
+                          checkoutShortcut.toString(QKeySequence::NativeText) +
+                          QStringLiteral(")"));
+    _receipt->setText(_state.t(texts::previewReceipt));
 }
 
 void CartPanel::refreshLines() {

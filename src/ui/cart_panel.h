@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QWidget>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
+class QSpacerItem;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -11,6 +14,9 @@ namespace kavenori {
 
 class CartLineRow;
 class PosHomeState;
+
+// "Encaisser" from anywhere on the selling screen; its tooltip shows it.
+inline const QKeySequence checkoutShortcut{Qt::CTRL | Qt::Key_Return};
 
 // The cart side of the selling view: heading with the clear button, the lines
 // (or the empty-cart badge), the total and the checkout and receipt buttons.
@@ -30,8 +36,12 @@ public:
     QPushButton* receiptButton() const { return _receipt; }
     QList<CartLineRow*> lineRows() const;
     QWidget* emptyState() const { return _empty; }
-    // The height the panel needs to show its total and buttons with one line.
+    // The height the panel needs to show its total and buttons with one line, or,
+    // compact, with two lines.
     int neededHeight() const;
+    // Compact under the catalogue (small windows): smaller margins, the buttons
+    // side by side; roomy beside it.
+    void setCompact(bool compact);
 
 private:
     void refreshTexts();
@@ -49,6 +59,10 @@ private:
     QLabel* _totalLabel;
     QLabel* _total;
     QPushButton* _checkout;
+    QBoxLayout* _actions;
+    QSpacerItem* _aboveDivider;
+    QSpacerItem* _belowDivider;
+    QSpacerItem* _aboveActions;
     QPushButton* _receipt;
 };
 

@@ -1,6 +1,7 @@
 #include "catalogue_grid_model.h"
 
 #include "app/catalogue.h"
+#include "app/screen_texts.h"
 #include "app/selling_rules.h"
 #include "app/texts.h"
 
@@ -85,8 +86,7 @@ QVariant CatalogueGridModel::data(const QModelIndex& index, int role) const {
         return formatMoney(_language, unitPrice(*product, std::nullopt));
     case StockRole:
         return QString::number(availableStock(*product, std::nullopt)) + QLatin1Char(' ') +
-               textFor(_language, QStringLiteral("en stock"), QStringLiteral("في المخزون"),
-                       QStringLiteral("in stock"));
+               textFor(_language, texts::inStock);
     case LowStockRole:
         return availableStock(*product, std::nullopt) <= 0;
     default:

@@ -30,12 +30,13 @@ CataloguePanel::CataloguePanel(PosHomeState& state, QWidget* parent)
 
     auto* headingRow = new QHBoxLayout();
     _heading = ui::label(QString(), 24, QFont::ExtraBold);
-    _count = ui::label(QString(), 14, QFont::Normal, QStringLiteral("#718096"));
+    _count = ui::label(QString(), 14, QFont::Normal, QStringLiteral("muted"));
     headingRow->addWidget(_heading);
     headingRow->addStretch();
     headingRow->addWidget(_count);
     layout->addLayout(headingRow);
-    layout->addSpacing(14);
+    _aboveSearch = new QSpacerItem(0, 14);
+    layout->addSpacerItem(_aboveSearch);
 
     _search = new QLineEdit(this);
     _search->setObjectName(QStringLiteral("searchField"));
@@ -53,7 +54,8 @@ CataloguePanel::CataloguePanel(PosHomeState& state, QWidget* parent)
     connect(&_state, &PosHomeState::searchFocusRequested, _search,
             [this] { _search->setFocus(Qt::OtherFocusReason); });
     layout->addWidget(_search);
-    layout->addSpacing(15);
+    _belowSearch = new QSpacerItem(0, 15);
+    layout->addSpacerItem(_belowSearch);
 
     _body = new QStackedWidget(this);
     _grid = new QTableView(_body);
@@ -84,7 +86,7 @@ CataloguePanel::CataloguePanel(PosHomeState& state, QWidget* parent)
     emptyLayout->addStretch();
     emptyLayout->addWidget(new PosIconView({KavenoriHeroicon::archiveBox, 48, colors::paleGrey}), 0,
                            Qt::AlignHCenter);
-    _emptyText = ui::label(QString(), 14, QFont::DemiBold, QStringLiteral("#718096"));
+    _emptyText = ui::label(QString(), 14, QFont::DemiBold, QStringLiteral("muted"));
     _emptyText->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(_emptyText);
     emptyLayout->addStretch();
@@ -103,8 +105,10 @@ void CataloguePanel::layoutGrid() {
     const int columns = window()->width() >= threeColumnsMinWindowWidth ? 3 : 2;
     _model->setColumns(columns);
     const qreal tileWidth = qreal(_grid->viewport()->width()) / columns - ProductTileDelegate::gap;
+    const int shapedHeight =
+        qRound(tileWidth / ProductTileDelegate::aspect) + ProductTileDelegate::gap;
     const int rowHeight =
-        std::max(1, qRound(tileWidth / ProductTileDelegate::aspect) + ProductTileDelegate::gap);
+        std::max(1, _compact ? std::min(shapedHeight, compactRowHeight) : shapedHeight);
     QHeaderView* rows = _grid->verticalHeader();
     if (const int before = rows->defaultSectionSize(); before != rowHeight) {
         // Every row takes the new height. The header would tell the grid so row by
@@ -120,6 +124,18 @@ void CataloguePanel::layoutGrid() {
     _grid->verticalScrollBar()->setSingleStep(rowHeight / 4);
 }
 
+void CataloguePanel::setCompact(bool compact) {
+    if (compact == _compact)
+        return;
+    _compact = compact;
+    const int margin = compact ? 12 : 20;
+    layout()->setContentsMargins(margin, compact ? 10 : 20, margin, compact ? 4 : 20);
+    _aboveSearch->changeSize(0, compact ? 8 : 14);
+    _belowSearch->changeSize(0, compact ? 6 : 15);
+    layout()->invalidate();
+    layoutGrid();
+}
+
 void CataloguePanel::refresh(bool texts, bool grid) {
     if (texts)
         refreshTexts();
@@ -128,17 +144,11 @@ void CataloguePanel::refresh(bool texts, bool grid) {
 }
 
 void CataloguePanel::refreshTexts() {
-    _heading->setText(_state.t(QStringLiteral("Nouvelle vente"), QStringLiteral("بيع جديد"),
-                               QStringLiteral("New sale")));
-    _search->setPlaceholderText(_state.t(QStringLiteral("Rechercher ou scanner un code-barres…"),
-                                         QStringLiteral("ابحث أو امسح الرمز الشريطي…"),
-                                         QStringLiteral("Search or scan a barcode…")));
-    _clear->setToolTip(_state.t(QStringLiteral("Effacer la recherche"), QStringLiteral("مسح البحث"),
-                                QStringLiteral("Clear search")));
+    _heading->setText(_state.t(texts::newSale));
+    _search->setPlaceholderText(_state.t(texts::searchOrScan));
+    _clear->setToolTip(_state.t(texts::clearSearch));
     _clear->setText(_clear->toolTip());
-    _emptyText->setText(_state.t(QStringLiteral("Aucun produit synchronisé."),
-                                 QStringLiteral("لم تتم مزامنة المنتجات."),
-                                 QStringLiteral("No synced products yet.")));
+    _emptyText->setText(_state.t(texts::noSyncedProductsYet));
     _model->setLanguage(_state.language());
 }
 
@@ -147,9 +157,7 @@ void CataloguePanel::refreshGrid() {
         _search->setText(_state.searchText());
     const QList<int>& shown = _state.filteredProducts();
     _model->show(_state.catalogue(), shown);
-    _count->setText(
-        QString::number(shown.size()) + QLatin1Char(' ') +
-        _state.t(QStringLiteral("produits"), QStringLiteral("منتج"), QStringLiteral("products")));
+    _count->setText(QString::number(shown.size()) + QLatin1Char(' ') + _state.t(texts::products));
     _body->setCurrentIndex(shown.isEmpty() ? 1 : 0);
 }
 

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QLineEdit;
+class QSpacerItem;
 class QStackedWidget;
 class QTableView;
 
@@ -19,12 +20,17 @@ class CataloguePanel : public QWidget {
 public:
     // Three columns of tiles from this window width, else two.
     static constexpr int threeColumnsMinWindowWidth = 740;
+    // A row of tiles when the panel is compact (above the cart in small windows).
+    static constexpr int compactRowHeight = 118;
 
     explicit CataloguePanel(PosHomeState& state, QWidget* parent = nullptr);
 
     // Redraws the texts after a change of language, the grid after a change of the
     // catalogue or of the search text.
     void refresh(bool texts, bool grid);
+    // Compact above the cart (small windows): smaller margins and lower tiles, so
+    // that a whole row of tiles, prices and stock included, shows.
+    void setCompact(bool compact);
     QTableView* grid() const { return _grid; }
     CatalogueGridModel* model() const { return _model; }
     QLineEdit* searchField() const { return _search; }
@@ -46,6 +52,9 @@ private:
     QTableView* _grid;
     CatalogueGridModel* _model;
     QLabel* _emptyText;
+    QSpacerItem* _aboveSearch;
+    QSpacerItem* _belowSearch;
+    bool _compact = false;
 };
 
 } // namespace kavenori

@@ -1,5 +1,8 @@
 #include "elided_combo_box.h"
 
+#include "pos_colors.h"
+
+#include <QPen>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
@@ -9,14 +12,7 @@ ElidedComboBox::ElidedComboBox(QWidget* parent) : QComboBox(parent) {
     // Sized by the layout, not by its entries (which may be many and long).
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     setMinimumContentsLength(8);
-    setStyleSheet(QStringLiteral(
-        "QComboBox { background: white; border: 1px solid #94A3B8; border-radius: 12px;"
-        " padding: 9px 12px; min-height: 20px; }"
-        "QComboBox:focus { border: 2px solid #20C0F1; padding: 8px 11px; }"
-        "QComboBox:disabled { border: 1px solid #CBD5E1; color: #94A3B8; }"
-        "QComboBox::drop-down { border: none; width: 28px; }"
-        "QComboBox QAbstractItemView { background: white; selection-background-color: #EAF4FC;"
-        " selection-color: #1A202C; outline: none; }"));
+    setProperty("field", true);
 }
 
 void ElidedComboBox::paintEvent(QPaintEvent*) {
@@ -29,6 +25,17 @@ void ElidedComboBox::paintEvent(QPaintEvent*) {
     option.currentText =
         fontMetrics().elidedText(option.currentText, Qt::ElideRight, std::max(0, text.width() - 2));
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+
+    // The usual arrow, drawn here: the theme's flat fields leave none.
+    const QRectF arrow =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, this);
+    const QPointF centre = arrow.center();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(isEnabled() ? colors::greyText : colors::fieldDisabledBorder, 2,
+                        Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF chevron[] = {centre + QPointF(-5, -2), centre + QPointF(0, 3),
+                               centre + QPointF(5, -2)};
+    painter.drawPolyline(chevron, 3);
 }
 
 } // namespace kavenori

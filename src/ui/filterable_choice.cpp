@@ -64,13 +64,6 @@ public:
         setAttribute(Qt::WA_DeleteOnClose);
         setObjectName(QStringLiteral("filterPopup"));
         setLayoutDirection(owner->layoutDirection());
-        setStyleSheet(
-            QStringLiteral("QFrame#filterPopup { background: white; border: 1px solid #94A3B8;"
-                           " border-radius: 12px; }"
-                           "QListView { background: transparent; border: none; outline: none; }"
-                           "QListView::item { height: 38px; padding: 0 10px; }"
-                           "QListView::item:hover, QListView::item:selected { background: #EAF4FC;"
-                           " color: #1A202C; border-radius: 8px; }"));
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(8, 8, 8, 8);
         layout->setSpacing(6);

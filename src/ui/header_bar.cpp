@@ -20,12 +20,6 @@ namespace kavenori {
 
 namespace {
 
-const QColor onlineColour(0x21, 0x87, 0x5A);
-const QColor offlineColour(0xB7, 0x6B, 0x00);
-const QColor onlineBackground(0xE7, 0xF8, 0xF0);
-const QColor offlineBackground(0xFF, 0xF4, 0xE5);
-const QColor pendingBackground(0xEA, 0xF4, 0xFC);
-
 // The text form of a record's name, "—" without record or name.
 QString nameOf(const std::optional<QJsonObject>& record) {
     if (!record)
@@ -74,19 +68,13 @@ private:
 HeaderBar::HeaderBar(PosHomeState& state, QWidget* parent) : QFrame(parent), _state(state) {
     setObjectName(QStringLiteral("headerBar"));
     setFixedHeight(height);
-    setStyleSheet(QStringLiteral(
-        "QFrame#headerBar { background: white; border: none; border-bottom: 1px solid #E6EDF4; }"
-        "QToolButton#optionsButton { background: #EAF4FC; border: none; border-radius: 20px; }"
-        "QToolButton#optionsButton:focus { border: 2px solid #20C0F1; }"
-        "QComboBox#headerLanguage { border: none; background: transparent; font-weight: 700; }"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(22, 0, 22, 0);
     layout->setSpacing(0);
     layout->addWidget(ui::logo(138, 0, 22));
     layout->addSpacing(18);
-    auto* separator = new QFrame();
+    QFrame* separator = ui::divider();
     separator->setFixedSize(1, 34);
-    separator->setStyleSheet(QStringLiteral("background: #E6EDF4;"));
     layout->addWidget(separator);
     layout->addSpacing(18);
 
@@ -94,23 +82,23 @@ HeaderBar::HeaderBar(PosHomeState& state, QWidget* parent) : QFrame(parent), _st
     location->setSpacing(0);
     location->addStretch();
     _branchName = ui::label(QString(), 15, QFont::Bold);
-    _registerName = ui::label(QString(), 12, QFont::Normal, QStringLiteral("#718096"));
+    _registerName = ui::label(QString(), 12, QFont::Normal, QStringLiteral("muted"));
     location->addWidget(_branchName);
     location->addWidget(_registerName);
     location->addStretch();
     layout->addLayout(location, 1);
 
-    _pill = new RoundedBadge(QStringLiteral("statusPill"), onlineBackground, this);
-    _pillIcon = new PosIconView({KavenoriHeroicon::cloud, 17, onlineColour});
+    _pill = new RoundedBadge(QStringLiteral("statusPill"), colors::successBackground, this);
+    _pillIcon = new PosIconView({KavenoriHeroicon::cloud, 17, colors::success});
     _pillText = ui::label(QString(), 12, QFont::Bold);
     _pill->layout()->addWidget(_pillIcon);
     _pill->layout()->addWidget(_pillText);
     layout->addWidget(_pill, 0, Qt::AlignVCenter);
     layout->addSpacing(10);
 
-    _pending = new RoundedBadge(QStringLiteral("pendingChip"), pendingBackground, this);
+    _pending = new RoundedBadge(QStringLiteral("pendingChip"), colors::paleBlue, this);
     _pending->layout()->addWidget(new PosIconView({KavenoriHeroicon::arrowPath, 16, std::nullopt}));
-    _pendingCount = ui::label(QString(), 12, QFont::Bold, QStringLiteral("#0B61AB"));
+    _pendingCount = ui::label(QString(), 12, QFont::Bold, QStringLiteral("primary"));
     _pending->layout()->addWidget(_pendingCount);
     layout->addWidget(_pending, 0, Qt::AlignVCenter);
     layout->addSpacing(10);
@@ -128,12 +116,6 @@ HeaderBar::HeaderBar(PosHomeState& state, QWidget* parent) : QFrame(parent), _st
     _menu = new QMenu(this);
     _menu->setObjectName(QStringLiteral("optionsMenu"));
     // Entries 48 high, the divider 16.
-    _menu->setStyleSheet(QStringLiteral(
-        "QMenu { background: white; border: 1px solid #E6EDF4; border-radius: 8px; padding: 4px 0; "
-        "}"
-        "QMenu::item { padding: 14px 28px 14px 16px; min-height: 20px; font-size: 14px; }"
-        "QMenu::item:selected { background: #EAF4FC; color: #0B61AB; }"
-        "QMenu::separator { height: 1px; margin: 7px 0; background: #E6EDF4; }"));
     connect(_menu, &QMenu::triggered, this, [this](QAction* action) {
         const QString value = action->data().toString();
         _menu->close();
@@ -176,21 +158,18 @@ void HeaderBar::refresh() {
     ui::alignToStart(_registerName, direction);
 
     const bool online = _state.online();
-    const QColor colour = online ? onlineColour : offlineColour;
+    const QColor colour = online ? colors::success : colors::warning;
     _pillIcon->setIcon(
         {online ? KavenoriHeroicon::cloud : KavenoriHeroicon::cloudArrowDown, 17, colour});
-    _pillText->setText(online ? _state.t(QStringLiteral("En ligne"), QStringLiteral("متصل"),
-                                         QStringLiteral("Online"))
-                              : _state.t(QStringLiteral("Hors ligne"), QStringLiteral("غير متصل"),
-                                         QStringLiteral("Offline")));
-    _pillText->setStyleSheet(QStringLiteral("color: %1;").arg(colour.name()));
-    _pill->setBackground(online ? onlineBackground : offlineBackground);
+    _pillText->setText(online ? _state.t(texts::online) : _state.t(texts::offline));
+    ui::setStyleState(_pillText, "state",
+                      online ? QStringLiteral("online") : QStringLiteral("offline"));
+    _pill->setBackground(online ? colors::successBackground : colors::warningBackground);
 
     _pending->setVisible(_state.pendingCount() > 0);
     _pendingCount->setText(QString::number(_state.pendingCount()));
 
-    const QString options =
-        _state.t(QStringLiteral("Options"), QStringLiteral("خيارات"), QStringLiteral("Options"));
+    const QString options = _state.t(texts::options);
     _options->setToolTip(options);
     _options->setAccessibleName(options);
     _language->showLanguage(_state.language());

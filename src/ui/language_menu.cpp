@@ -1,10 +1,7 @@
 #include "language_menu.h"
 
-#include "pos_colors.h"
-
 #include "app/kavenori_pos_app_state.h"
 
-#include <QAbstractItemView>
 #include <QSignalBlocker>
 
 namespace kavenori {
@@ -13,24 +10,11 @@ LanguageMenu::LanguageMenu(const QStringList& names, QWidget* parent) : QComboBo
     for (qsizetype i = 0; i < KavenoriPosAppState::supportedLanguages.size(); ++i)
         addItem(names.value(i), KavenoriPosAppState::supportedLanguages.at(i));
     setCursor(Qt::PointingHandCursor);
+    // Its list keeps the theme's colours whatever the field looks like (the header's
+    // field is transparent, which would leave the entry under the pointer white on white).
+    setProperty("languageMenu", true);
     connect(this, &QComboBox::activated, this,
             [this](int index) { emit languageChosen(itemData(index).toString()); });
-}
-
-void LanguageMenu::showPopup() {
-    // The list keeps its own colours whatever the field around it looks like (the
-    // header's field is transparent, which would leave the entry under the pointer
-    // white on white). It is styled when first opened: asking for it earlier builds
-    // the whole pop-up with the screen that shows the field.
-    if (!_listStyled) {
-        _listStyled = true;
-        view()->setStyleSheet(
-            QStringLiteral("QAbstractItemView { background: white; color: %1;"
-                           " selection-background-color: %2; selection-color: %3;"
-                           " outline: none; }")
-                .arg(colors::text.name(), colors::paleBlue.name(), colors::primary.name()));
-    }
-    QComboBox::showPopup();
 }
 
 void LanguageMenu::showLanguage(const QString& code) {

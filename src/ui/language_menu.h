@@ -14,13 +14,8 @@ public:
     // Shows the current language without asking for a change.
     void showLanguage(const QString& code);
 
-    void showPopup() override;
-
 signals:
     void languageChosen(const QString& code);
-
-private:
-    bool _listStyled = false;
 };
 
 } // namespace kavenori

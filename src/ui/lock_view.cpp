@@ -40,7 +40,7 @@ LockView::LockView(PosHomeState& state, QWidget* parent) : QWidget(parent), _sta
             [this] { detach(_state._unlock(), "unlocking"); });
     layout->addWidget(_unlock);
     layout->addSpacing(8);
-    _connection = ui::label(QString(), 13, QFont::Normal, QStringLiteral("#718096"));
+    _connection = ui::label(QString(), 13, QFont::Normal, QStringLiteral("muted"));
     _connection->setAlignment(Qt::AlignCenter);
     layout->addWidget(_connection);
     layout->addSpacing(8);
@@ -59,17 +59,10 @@ void LockView::refresh() {
             name = json::textForm(value).value_or(name);
     }
     _name->setText(name);
-    _unlock->setText(_state.t(QStringLiteral("Déverrouiller la caisse"),
-                              QStringLiteral("فتح نقطة البيع"), QStringLiteral("Unlock register")));
-    _connection->setText(
-        _state.online()
-            ? _state.t(QStringLiteral("Connexion disponible"), QStringLiteral("الاتصال متاح"),
-                       QStringLiteral("Connection available"))
-            : _state.t(QStringLiteral("Mode hors ligne"), QStringLiteral("وضع عدم الاتصال"),
-                       QStringLiteral("Offline mode")));
-    _changeAccount->setText(_state.t(QStringLiteral("Changer de compte"),
-                                     QStringLiteral("تغيير الحساب"),
-                                     QStringLiteral("Change account")));
+    _unlock->setText(_state.t(texts::unlockRegister));
+    _connection->setText(_state.online() ? _state.t(texts::connectionAvailable)
+                                         : _state.t(texts::offlineMode));
+    _changeAccount->setText(_state.t(texts::changeAccount));
 }
 
 } // namespace kavenori

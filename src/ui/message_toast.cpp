@@ -4,18 +4,31 @@
 
 #include "app/message_queue.h"
 
+#include <QAccessibleWidget>
 #include <QEvent>
 
 namespace kavenori {
 
+namespace {
+
+// The toast is an alert to screen readers: they announce one as it shows,
+// wherever their focus is, and read its name, the message.
+QAccessibleInterface* toastInterface(const QString& className, QObject* object) {
+    if (className == QLatin1String(MessageToast::staticMetaObject.className()))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::AlertMessage);
+    return nullptr;
+}
+
+} // namespace
+
 MessageToast::MessageToast(MessageQueue& messages, QWidget* parent)
     : QLabel(parent), _messages(messages) {
+    static const bool announced = (QAccessible::installFactory(toastInterface), true);
+    Q_UNUSED(announced);
     setTextFormat(Qt::PlainText); // a message may quote a product's title
     setObjectName(QStringLiteral("messageToast"));
     setAlignment(Qt::AlignCenter);
     setFont(ui::font(14, QFont::DemiBold));
-    setStyleSheet(QStringLiteral("QLabel#messageToast { background: #1F2937; color: white;"
-                                 " border-radius: 10px; }"));
     setContentsMargins(18, 12, 18, 12);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     parent->installEventFilter(this);
@@ -31,12 +44,18 @@ bool MessageToast::eventFilter(QObject* watched, QEvent* event) {
 
 void MessageToast::follow() {
     const std::optional<QString>& current = _messages.current();
-    setVisible(current.has_value());
-    if (!current)
+    if (!current) {
+        hide();
         return;
+    }
+    // Named before it shows, so that what announces it reads the new message.
     setText(*current);
+    setAccessibleName(*current);
+    show();
     place();
     raise();
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 // As wide as the text on one line, wrapping only past 560 px or the window's width.

@@ -2,6 +2,7 @@
 
 #include "widgets_util.h"
 
+#include <QAbstractButton>
 #include <QCoroSignal>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -66,6 +67,15 @@ void ModalSheet::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         if (_dismissible)
             dismiss();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Fields and drop-downs let Enter through; a button with the focus takes it.
+        auto* focused = qobject_cast<QAbstractButton*>(focusWidget());
+        QAbstractButton* pressed = focused ? focused : _confirm.data();
+        if (pressed && pressed->isEnabled())
+            pressed->click();
         event->accept();
         return;
     }

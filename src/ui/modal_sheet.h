@@ -5,13 +5,15 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractButton;
 class QVBoxLayout;
 
 namespace kavenori {
 
 // A modal dialog drawn over the screen: a dimmed backdrop and a card in the
 // middle. While it shows, the screen beneath takes no input. A dismissible sheet
-// closes without an answer on Escape or a click on the backdrop.
+// closes without an answer on Escape or a click on the backdrop. Enter presses the
+// button that has the keyboard focus, else the sheet's confirm button.
 class ModalSheet : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +25,7 @@ public:
     QVBoxLayout* cardLayout() const { return _cardLayout; }
     bool dismissible() const { return _dismissible; }
     void setInitialFocus(QWidget* widget) { _initialFocus = widget; }
+    void setConfirmButton(QAbstractButton* button) { _confirm = button; }
 
     // Shows the sheet and waits until it closes; true when it closed with an answer.
     QCoro::Task<bool> open();
@@ -43,6 +46,7 @@ private:
 
     QPointer<QWidget> _content;
     QPointer<QWidget> _initialFocus;
+    QPointer<QAbstractButton> _confirm;
     QFrame* _card;
     QVBoxLayout* _cardLayout;
     bool _dismissible;

@@ -15,14 +15,14 @@
 namespace kavenori {
 
 SellingBody::SellingBody(CataloguePanel* catalogue, CartPanel* cart, QWidget* parent)
-    : QWidget(parent), _cart(cart) {
+    : QWidget(parent), _catalogue(catalogue), _cart(cart) {
     _layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
     _divider = new QFrame(this);
     _divider->setObjectName(QStringLiteral("bodyDivider"));
     _divider->setFixedWidth(1);
-    _divider->setStyleSheet(QStringLiteral("background: #E6EDF4;"));
+    _divider->setProperty("divider", true);
     // The ratio holds whatever the panels would like: each one scrolls inside.
     for (QWidget* panel : {static_cast<QWidget*>(catalogue), static_cast<QWidget*>(cart)})
         panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -46,6 +46,8 @@ void SellingBody::arrange(int width) {
     _layout->setStretch(0, layout.catalogueStretch);
     _layout->setStretch(1, 0);
     _layout->setStretch(2, layout.cartStretch);
+    _catalogue->setCompact(!layout.sideBySide);
+    _cart->setCompact(!layout.sideBySide);
     _cart->setMinimumHeight(layout.sideBySide ? 0 : _cart->neededHeight());
 }
 

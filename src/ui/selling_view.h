@@ -32,6 +32,7 @@ private:
 
     QBoxLayout* _layout;
     QFrame* _divider;
+    CataloguePanel* _catalogue;
     CartPanel* _cart;
     bool _sideBySide = false;
 };

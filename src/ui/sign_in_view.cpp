@@ -40,14 +40,14 @@ SignInView::SignInView(PosHomeState& state, QWidget* parent) : QWidget(parent), 
     layout->addSpacing(10);
     _title = ui::label(QString(), 21, QFont::ExtraBold);
     _title->setAlignment(Qt::AlignCenter);
-    _subtitle = ui::label(QString(), 14, QFont::Normal, QStringLiteral("#718096"));
+    _subtitle = ui::label(QString(), 14, QFont::Normal, QStringLiteral("muted"));
     _subtitle->setAlignment(Qt::AlignCenter);
     _subtitle->setWordWrap(true);
     layout->addWidget(_title);
     layout->addWidget(_subtitle);
     layout->addSpacing(14);
 
-    _emailLabel = ui::label(QString(), 13, QFont::DemiBold, QStringLiteral("#4A5568"));
+    _emailLabel = ui::label(QString(), 13, QFont::DemiBold, QStringLiteral("fieldLabel"));
     _email = iconField(KavenoriHeroicon::envelope, frame);
     _email->setObjectName(QStringLiteral("emailField"));
     _email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
@@ -57,7 +57,7 @@ SignInView::SignInView(PosHomeState& state, QWidget* parent) : QWidget(parent), 
     layout->addWidget(_email);
     layout->addSpacing(6);
 
-    _passwordLabel = ui::label(QString(), 13, QFont::DemiBold, QStringLiteral("#4A5568"));
+    _passwordLabel = ui::label(QString(), 13, QFont::DemiBold, QStringLiteral("fieldLabel"));
     _password = iconField(KavenoriHeroicon::lockClosed, frame);
     _password->setObjectName(QStringLiteral("passwordField"));
     _password->setEchoMode(QLineEdit::Password);
@@ -68,7 +68,7 @@ SignInView::SignInView(PosHomeState& state, QWidget* parent) : QWidget(parent), 
     layout->addWidget(_passwordLabel);
     layout->addWidget(_password);
 
-    _error = ui::label(QString(), 13, QFont::DemiBold, QStringLiteral("#DC2626"));
+    _error = ui::label(QString(), 13, QFont::DemiBold, QStringLiteral("error"));
     _error->setObjectName(QStringLiteral("signInError"));
     _error->setWordWrap(true);
     layout->addSpacing(10);
@@ -96,24 +96,15 @@ void SignInView::signIn() {
 }
 
 void SignInView::refresh() {
-    _title->setText(_state.t(QStringLiteral("Votre caisse, toujours prête."),
-                             QStringLiteral("نقطة البيع جاهزة دائماً."),
-                             QStringLiteral("Your register, always ready.")));
-    _subtitle->setText(_state.t(
-        QStringLiteral("Connectez-vous pour activer votre boutique et charger le catalogue."),
-        QStringLiteral("سجّل الدخول لتفعيل متجرك وتحميل الكتالوج."),
-        QStringLiteral("Sign in to activate your store and download its catalog.")));
-    _emailLabel->setText(_state.t(QStringLiteral("E-mail"), QStringLiteral("البريد الإلكتروني"),
-                                  QStringLiteral("Email")));
+    _title->setText(_state.t(texts::yourRegisterAlwaysReady));
+    _subtitle->setText(_state.t(texts::signInSubtitle));
+    _emailLabel->setText(_state.t(texts::email));
     _email->setAccessibleName(_emailLabel->text());
-    _passwordLabel->setText(_state.t(QStringLiteral("Mot de passe Kavenori"),
-                                     QStringLiteral("كلمة مرور كافينوري"),
-                                     QStringLiteral("Kavenori password")));
+    _passwordLabel->setText(_state.t(texts::kavenoriPassword));
     _password->setAccessibleName(_passwordLabel->text());
     _error->setVisible(_state.loginError().has_value());
     _error->setText(_state.loginError().value_or(QString()));
-    _signIn->setText(_state.t(QStringLiteral("Se connecter"), QStringLiteral("تسجيل الدخول"),
-                              QStringLiteral("Sign in")));
+    _signIn->setText(_state.t(texts::signIn));
     _signIn->setBusy(_state.signingIn());
     _language->showLanguage(_state.language());
     const Qt::LayoutDirection direction = _state._rtl() ? Qt::RightToLeft : Qt::LeftToRight;

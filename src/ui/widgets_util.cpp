@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QPixmap>
+#include <QStyle>
 
 namespace kavenori::ui {
 
@@ -17,15 +18,29 @@ QFont font(int pixelSize, QFont::Weight weight) {
     return result;
 }
 
-QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QString& colour,
+QLabel* label(const QString& text, int pixelSize, QFont::Weight weight, const QString& tone,
               QWidget* parent) {
     auto* result = new QLabel(text, parent);
     // Texts come from the back office (product titles, branch names): never read as markup.
     result->setTextFormat(Qt::PlainText);
     result->setFont(font(pixelSize, weight));
-    if (!colour.isEmpty())
-        result->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
+    if (!tone.isEmpty())
+        result->setProperty("tone", tone);
     return result;
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* result = new QFrame(parent);
+    result->setProperty("divider", true);
+    return result;
+}
+
+void setStyleState(QWidget* widget, const char* property, const QString& value) {
+    if (widget->property(property).toString() == value)
+        return;
+    widget->setProperty(property, value);
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
 }
 
 void alignToStart(QLabel* label, Qt::LayoutDirection direction) {
@@ -73,7 +88,7 @@ QLabel* logo(int width, int height, int fallbackPixelSize, QWidget* parent,
     if (image.isNull()) {
         result->setText(QStringLiteral("kavenori"));
         result->setFont(font(fallbackPixelSize, QFont::ExtraBold));
-        result->setStyleSheet(QStringLiteral("color: #0B61AB;"));
+        result->setProperty("tone", QStringLiteral("primary"));
         return result;
     }
     const qreal ratio = result->devicePixelRatioF();

@@ -14,9 +14,16 @@ namespace kavenori::ui {
 // A font of the theme at a pixel size and weight.
 QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
 
-// A label with a font and an optional colour.
+// A label with a font and an optional tone of the theme's stylesheet: "muted",
+// "fieldLabel", "error", "primary" or "warning".
 QLabel* label(const QString& text, int pixelSize, QFont::Weight weight = QFont::Normal,
-              const QString& colour = QString(), QWidget* parent = nullptr);
+              const QString& tone = QString(), QWidget* parent = nullptr);
+
+// A thin line in the cards' border colour.
+QFrame* divider(QWidget* parent = nullptr);
+
+// Sets a property the theme's stylesheet chooses by, and restyles the widget.
+void setStyleState(QWidget* widget, const char* property, const QString& value);
 
 // Aligns a label's text to the start edge of the screen's direction, whatever
 // the direction of the text itself (a Latin branch name in an Arabic header

@@ -215,55 +215,6 @@ private slots:
                  QStringLiteral("disque plein"));
     }
 
-    void roleRules_data() {
-        QTest::addColumn<QJsonValue>("memberships");
-        QTest::addColumn<bool>("canAdjustStock");
-        QTest::addColumn<bool>("canManageStore");
-        auto membership = [](const QString& store, const QJsonValue& role) {
-            return QJsonObject{{QStringLiteral("storeUuid"), store},
-                               {QStringLiteral("role"), role}};
-        };
-        QTest::newRow("no memberships") << QJsonValue(QJsonValue::Undefined) << true << true;
-        QTest::newRow("catalogue")
-            << QJsonValue(
-                   QJsonArray{membership(QStringLiteral("s-1"), QStringLiteral("catalogue"))})
-            << true << false;
-        QTest::newRow("settings") << QJsonValue(QJsonArray{membership(QStringLiteral("s-1"),
-                                                                      QStringLiteral("settings"))})
-                                  << true << true;
-        QTest::newRow("another store only")
-            << QJsonValue(QJsonArray{membership(QStringLiteral("s-2"), QStringLiteral("cashier"))})
-            << true << true;
-        QTest::newRow("any other role")
-            << QJsonValue(QJsonArray{membership(QStringLiteral("s-1"), QStringLiteral("cashier"))})
-            << false << false;
-        QTest::newRow("first match wins")
-            << QJsonValue(QJsonArray{membership(QStringLiteral("s-1"), QStringLiteral("catalogue")),
-                                     membership(QStringLiteral("s-1"), QStringLiteral("settings"))})
-            << true << false;
-        QTest::newRow("membership without role")
-            << QJsonValue(QJsonArray{membership(QStringLiteral("s-1"), QJsonValue::Null)}) << true
-            << true;
-    }
-
-    void roleRules() {
-        QFETCH(QJsonValue, memberships);
-        QFETCH(bool, canAdjustStock);
-        QFETCH(bool, canManageStore);
-        TestStores stores;
-        QJsonObject identity = identityRecord(QStringLiteral("u-1"), QStringLiteral("s-1"));
-        identity.remove(QStringLiteral("storeMemberships"));
-        if (!memberships.isUndefined())
-            identity.insert(QStringLiteral("storeMemberships"), memberships);
-        stores.seedJson(QStringLiteral("pos_identity"), identity);
-        stores.secure->values.insert(QStringLiteral("pos_access_token"), QStringLiteral("token"));
-        PosHomeState state(offline, screenServices(stores, true, dialogs));
-        state.start();
-        QTRY_COMPARE(state.storeUuid(), std::optional<QString>(QStringLiteral("s-1")));
-        QCOMPARE(state._canAdjustStock(), canAdjustStock);
-        QCOMPARE(state._canManageStore(), canManageStore);
-    }
-
     void messagesShowOneAtATime() {
         TestStores stores;
         PosHomeState state(offline, screenServices(stores, true, dialogs));

@@ -284,6 +284,28 @@ private slots:
         QCOMPARE(split.balanced(), balanced);
     }
 
+    void changeDue_data() {
+        QTest::addColumn<qint64>("cashPart");
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<std::optional<qint64>>("change");
+        QTest::newRow("2,000 for 1,320")
+            << qint64(1320) << QStringLiteral("2000") << std::optional<qint64>(680);
+        QTest::newRow("the exact amount")
+            << qint64(1320) << QStringLiteral("1320") << std::optional<qint64>(0);
+        QTest::newRow("nothing typed") << qint64(1320) << QString() << std::optional<qint64>();
+        QTest::newRow("not enough")
+            << qint64(1320) << QStringLiteral("1000") << std::optional<qint64>();
+        QTest::newRow("beyond 64 bits")
+            << qint64(1320) << QStringLiteral("99999999999999999999") << std::optional<qint64>();
+    }
+
+    void changeDue() {
+        QFETCH(qint64, cashPart);
+        QFETCH(QString, received);
+        QFETCH(std::optional<qint64>, change);
+        QCOMPARE(kavenori::changeDue(cashPart, received), change);
+    }
+
     void codes_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("product");

@@ -1,3 +1,4 @@
+#include "app/screen_texts.h"
 #include "app/texts.h"
 
 #include <QJsonArray>
@@ -26,9 +27,7 @@ private slots:
         QFETCH(QString, language);
         QFETCH(QString, text);
         QFETCH(bool, rtl);
-        QCOMPARE(textFor(language, QStringLiteral("Panier"), QStringLiteral("السلة"),
-                         QStringLiteral("Cart")),
-                 text);
+        QCOMPARE(textFor(language, texts::cart), text);
         QCOMPARE(isRightToLeft(language), rtl);
     }
 

@@ -1,3 +1,4 @@
+#include "ui/pos_colors.h"
 #include "ui/pos_icon.h"
 #include "ui/pos_theme.h"
 #include "ui/widgets_util.h"
@@ -10,6 +11,8 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QTest>
+
+#include <memory>
 
 using namespace kavenori;
 
@@ -85,6 +88,25 @@ private slots:
         QVERIFY(accessible);
         QVERIFY(accessible->state().invisible);
         QVERIFY(accessible->text(QAccessible::Name).isEmpty());
+    }
+
+    // The stylesheet names only colours of the palette, and a widget takes its
+    // colour by the property it sets.
+    void stylesheetColoursComeFromThePalette_data() {
+        QTest::addColumn<QString>("tone");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("muted") << QStringLiteral("muted") << colors::greyText;
+        QTest::newRow("error") << QStringLiteral("error") << colors::error;
+        QTest::newRow("primary") << QStringLiteral("primary") << colors::primary;
+    }
+
+    void stylesheetColoursComeFromThePalette() {
+        QFETCH(QString, tone);
+        QFETCH(QColor, colour);
+        QVERIFY(!buildPosTheme().styleSheet.contains(QLatin1Char('@')));
+        std::unique_ptr<QLabel> label(ui::label(QStringLiteral("x"), 12, QFont::Normal, tone));
+        label->ensurePolished();
+        QCOMPARE(label->palette().color(QPalette::WindowText), colour);
     }
 
     void quicksandWithCairoForArabic() {

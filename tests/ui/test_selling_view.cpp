@@ -117,10 +117,13 @@ private slots:
         QTRY_COMPARE(grid->model()->columnCount(), columns);
         const int rows = (int(smallCatalogue().size()) + columns - 1) / columns;
         QCOMPARE(grid->model()->rowCount(), rows);
-        // Tiles are 1.48 times as wide as they are high, with 12 pixels between them.
+        // Tiles are 1.48 times as wide as they are high, with 12 pixels between them;
+        // stacked above the cart (below 1,000 pixels) no higher than a compact row.
         const int tileWidth = grid->columnWidth(0) - 12;
         const int tileHeight = grid->rowHeight(0) - 12;
-        QVERIFY(qAbs(tileWidth / 1.48 - tileHeight) <= 1.0);
+        const qreal shaped =
+            std::min(tileWidth / 1.48, qreal(CataloguePanel::compactRowHeight - 12));
+        QVERIFY2(qAbs(shaped - tileHeight) <= 1.0, qPrintable(QString::number(tileHeight)));
     }
 
     // The width sets every row's height: as the grid first shows and at each new

@@ -4,6 +4,7 @@
 
 #include "selling_screen.h"
 
+#include "app/dialog_requests.h"
 #include "app/scanner_layouts.h"
 #include "core/wait_for.h"
 #include "ui/cart_line_row.h"
@@ -184,12 +185,7 @@ private slots:
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
         WidgetDialogs dialogs(&screen, &content);
-        const PaymentRequest request{
-            QStringLiteral("fr"),       1200,
-            QStringLiteral("Paiement"), QStringLiteral("Espèces"),
-            QStringLiteral("Carte"),    QStringLiteral("Reste à payer"),
-            QStringLiteral("Annuler"),  QStringLiteral("Confirmer la vente")};
-        auto answer = dialogs.askPayment(request);
+        auto answer = dialogs.askPayment(paymentRequest(QStringLiteral("fr"), 1200));
         auto* sheet = screen.findChild<ModalSheet*>();
         QVERIFY(sheet);
         auto* cash = sheet->findChild<QLineEdit*>(QStringLiteral("cashField"));
@@ -201,12 +197,12 @@ private slots:
         QCOMPARE(cash->text(), QStringLiteral("1200"));
         QCOMPARE(card->text(), QStringLiteral("0"));
         QVERIFY(confirm->isEnabled());
-        QVERIFY(remaining->styleSheet().contains(QStringLiteral("#21875A")));
+        QCOMPARE(remaining->property("state").toString(), QStringLiteral("balanced"));
 
         cash->selectAll();
         QTest::keyClicks(cash, QStringLiteral("1500"));
         QVERIFY(remaining->text().contains(QStringLiteral("-300 DA")));
-        QVERIFY(remaining->styleSheet().contains(QStringLiteral("#D84315")));
+        QCOMPARE(remaining->property("state").toString(), QStringLiteral("short"));
         QVERIFY(!confirm->isEnabled());
 
         cash->selectAll();
@@ -218,6 +214,61 @@ private slots:
         QVERIFY(confirm->isEnabled());
         QTest::mouseClick(confirm, Qt::LeftButton);
         QCOMPARE(waitForTask(std::move(answer)), std::optional(PaymentAmounts{700, 500}));
+    }
+
+    // 2,000 DA handed over for 1,320: 680 DA to give back, and the sale still records
+    // the cash part only. Paid partly by card, the change counts against the cash part.
+    void theChangeDue_data() {
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("received");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<PaymentAmounts>("paid");
+        QTest::newRow("all in cash")
+            << QString() << QStringLiteral("2000") << QStringLiteral("\u2066680 DA\u2069")
+            << PaymentAmounts{1320, 0};
+        QTest::newRow("left empty")
+            << QString() << QString() << QStringLiteral("—") << PaymentAmounts{1320, 0};
+        QTest::newRow("not enough yet") << QString() << QStringLiteral("1000")
+                                        << QStringLiteral("—") << PaymentAmounts{1320, 0};
+        QTest::newRow("split with a card")
+            << QStringLiteral("1000") << QStringLiteral("500")
+            << QStringLiteral("\u2066180 DA\u2069") << PaymentAmounts{320, 1000};
+        QTest::newRow("letters are dropped")
+            << QString() << QStringLiteral("2a0b0c0") << QStringLiteral("\u2066680 DA\u2069")
+            << PaymentAmounts{1320, 0};
+    }
+
+    void theChangeDue() {
+        QFETCH(QString, card);
+        QFETCH(QString, received);
+        QFETCH(QString, change);
+        QFETCH(PaymentAmounts, paid);
+        QWidget screen;
+        QWidget content(&screen);
+        screen.resize(900, 700);
+        screen.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        WidgetDialogs dialogs(&screen, &content);
+        auto answer = dialogs.askPayment(paymentRequest(QStringLiteral("en"), 1320));
+        auto* sheet = screen.findChild<ModalSheet*>();
+        QVERIFY(sheet);
+        auto* receivedField = sheet->findChild<QLineEdit*>(QStringLiteral("receivedField"));
+        auto* due = sheet->findChild<QLabel*>(QStringLiteral("changeDue"));
+        QVERIFY(receivedField->text().isEmpty()); // optional, empty at first
+        QCOMPARE(due->text(), QStringLiteral("—"));
+        if (!card.isEmpty()) {
+            auto* cash = sheet->findChild<QLineEdit*>(QStringLiteral("cashField"));
+            cash->selectAll();
+            QTest::keyClicks(cash, QString::number(1320 - card.toLongLong()));
+            auto* cardField = sheet->findChild<QLineEdit*>(QStringLiteral("cardField"));
+            cardField->selectAll();
+            QTest::keyClicks(cardField, card);
+        }
+        QTest::keyClicks(receivedField, received);
+        QCOMPARE(due->text(), change);
+        QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("confirmSale")),
+                          Qt::LeftButton);
+        QCOMPARE(waitForTask(std::move(answer)), std::optional(paid));
     }
 
     void theVariantSheetChoosesWithATap() {
@@ -272,6 +323,43 @@ private slots:
                                         .arg(text->text())
                                         .arg(text->height())
                                         .arg(text->sizeHint().height())));
+        }
+    }
+
+    // Stacked in small windows, a whole row of tiles (price and stock included)
+    // shows above at least two whole cart lines; side by side from 1,000 pixels.
+    void smallWindowsShowTilesAndTwoLines_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("sideBySide");
+        QTest::newRow("800×600") << QSize(800, 600) << false;
+        QTest::newRow("999×700") << QSize(999, 700) << false;
+        QTest::newRow("1024×768") << QSize(1024, 768) << true;
+    }
+
+    void smallWindowsShowTilesAndTwoLines() {
+        QFETCH(QSize, size);
+        QFETCH(bool, sideBySide);
+        SellingScreen screen(size.width(), size.height());
+        QTRY_COMPARE(screen.home->size(), size);
+        waitForTask(screen.state()._addProduct(smallCatalogue().at(0).toObject()));
+        waitForTask(screen.state()._addProduct(smallCatalogue().at(1).toObject()));
+        QCoreApplication::sendPostedEvents(); // the layouts settle
+        QCOMPARE(screen.selling()->body()->sideBySide(), sideBySide);
+        QTableView* grid = screen.grid();
+        const QRect firstTile = grid->visualRect(grid->model()->index(0, 0));
+        QVERIFY2(grid->viewport()->rect().contains(firstTile),
+                 qPrintable(QStringLiteral("tile %1 in %2")
+                                .arg(firstTile.height())
+                                .arg(grid->viewport()->height())));
+        const QList<CartLineRow*> rows = screen.cart()->lineRows();
+        QCOMPARE(rows.size(), 2);
+        for (CartLineRow* row : rows) {
+            QWidget* shownIn = row->parentWidget()->parentWidget(); // the scroll area's viewport
+            const QRect shown(row->mapTo(shownIn, QPoint(0, 0)), row->size());
+            QVERIFY2(
+                shownIn->rect().contains(shown),
+                qPrintable(
+                    QStringLiteral("line at %1 of %2").arg(shown.bottom()).arg(shownIn->height())));
         }
     }
 };

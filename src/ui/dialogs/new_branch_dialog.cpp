@@ -35,7 +35,7 @@ BranchSheet branchSheet(QWidget* screen, QWidget* content, const NewBranchTexts&
     built.address->setObjectName(QStringLiteral("branchAddress"));
     QHBoxLayout* actions = sheet::actionsRow(layout);
     actions->addWidget(sheet::cancelButton(sheet, texts.cancel));
-    QPushButton* create = sheet::confirmButton(sheet->card(), texts.create);
+    QPushButton* create = sheet::confirmButton(sheet, texts.create);
     QObject::connect(create, &QPushButton::clicked, sheet, &ModalSheet::accept);
     actions->addWidget(create);
     sheet->setInitialFocus(built.name);

@@ -37,10 +37,9 @@ ReturnSheet returnSheet(QWidget* screen, QWidget* content, const ReturnRequest& 
     QComboBox* item = sheet::dropDown(layout, sheet->card(), request.item);
     item->setObjectName(QStringLiteral("returnItem"));
 
-    layout->addWidget(sheet::fieldLabel(request.quantity, sheet->card()));
     QLineEdit* quantity = sheet::digitsField(sheet->card(), quantityDigits);
     quantity->setObjectName(QStringLiteral("returnQuantity"));
-    quantity->setAccessibleName(request.quantity);
+    layout->addWidget(sheet::fieldLabel(request.quantity, quantity));
     quantity->setText(QStringLiteral("1"));
     layout->addWidget(quantity);
 
@@ -50,7 +49,7 @@ ReturnSheet returnSheet(QWidget* screen, QWidget* content, const ReturnRequest& 
 
     QHBoxLayout* actions = sheet::actionsRow(layout);
     actions->addWidget(sheet::cancelButton(sheet, request.cancel));
-    QPushButton* confirm = sheet::confirmButton(sheet->card(), request.confirm);
+    QPushButton* confirm = sheet::confirmButton(sheet, request.confirm);
     confirm->setObjectName(QStringLiteral("saveReturn"));
     actions->addWidget(confirm);
     QObject::connect(confirm, &QPushButton::clicked, sheet, &ModalSheet::accept);

@@ -26,19 +26,17 @@ AmountSheet amountSheet(QWidget* screen, QWidget* content, const CashAmountReque
     auto* sheet = new ModalSheet(screen, content, true, 360);
     QVBoxLayout* layout = sheet->cardLayout();
     layout->addWidget(sheet::title(request.title, sheet->card()));
-    layout->addWidget(sheet::fieldLabel(request.fieldLabel, sheet->card()));
     QLineEdit* field = sheet::digitsField(sheet->card(), amountDigits);
     field->setObjectName(QStringLiteral("cashAmount"));
-    field->setAccessibleName(request.fieldLabel);
+    layout->addWidget(sheet::fieldLabel(request.fieldLabel, field));
     field->setText(request.initialText);
     field->selectAll(); // typing replaces the "0" of the opening float
     layout->addWidget(field);
     QHBoxLayout* actions = sheet::actionsRow(layout);
     actions->addWidget(sheet::cancelButton(sheet, request.cancel));
-    QPushButton* confirm = sheet::confirmButton(sheet->card(), request.confirm);
+    QPushButton* confirm = sheet::confirmButton(sheet, request.confirm);
     confirm->setObjectName(QStringLiteral("confirmAmount"));
     QObject::connect(confirm, &QPushButton::clicked, sheet, &ModalSheet::accept);
-    QObject::connect(field, &QLineEdit::returnPressed, sheet, &ModalSheet::accept);
     actions->addWidget(confirm);
     sheet->setInitialFocus(field);
     return {sheet, field};

@@ -19,14 +19,17 @@ QLabel* title(const QString& text, QWidget* parent) {
     return label;
 }
 
-QLabel* fieldLabel(const QString& text, QWidget* parent) {
-    return ui::label(text, 13, QFont::DemiBold, QStringLiteral("#4A5568"), parent);
+QLabel* fieldLabel(const QString& text, QWidget* field) {
+    QLabel* label =
+        ui::label(text, 13, QFont::DemiBold, QStringLiteral("fieldLabel"), field->parentWidget());
+    label->setBuddy(field);
+    field->setAccessibleName(text);
+    return label;
 }
 
 QLineEdit* labelledField(QVBoxLayout* layout, QWidget* parent, const QString& label) {
-    layout->addWidget(fieldLabel(label, parent));
     auto* field = new QLineEdit(parent);
-    field->setAccessibleName(label);
+    layout->addWidget(fieldLabel(label, field));
     layout->addWidget(field);
     return field;
 }
@@ -39,9 +42,8 @@ QLineEdit* digitsField(QWidget* parent, int maximumLength) {
 }
 
 QComboBox* dropDown(QVBoxLayout* layout, QWidget* parent, const QString& label) {
-    layout->addWidget(fieldLabel(label, parent));
     auto* field = new ElidedComboBox(parent);
-    field->setAccessibleName(label);
+    layout->addWidget(fieldLabel(label, field));
     layout->addWidget(field);
     return field;
 }
@@ -61,10 +63,11 @@ QPushButton* cancelButton(ModalSheet* sheet, const QString& text) {
     return cancel;
 }
 
-QPushButton* confirmButton(QWidget* parent, const QString& text) {
-    QPushButton* confirm = ui::button(QStringLiteral("primary"), parent);
+QPushButton* confirmButton(ModalSheet* sheet, const QString& text) {
+    QPushButton* confirm = ui::button(QStringLiteral("primary"), sheet->card());
     confirm->setText(text);
     confirm->setAutoDefault(false);
+    sheet->setConfirmButton(confirm);
     return confirm;
 }
 

@@ -19,8 +19,9 @@ class ModalSheet;
 namespace sheet {
 
 QLabel* title(const QString& text, QWidget* parent);
-// A field's label above it.
-QLabel* fieldLabel(const QString& text, QWidget* parent);
+// A field's label above it, which names the field for screen readers (its buddy
+// and its accessible name).
+QLabel* fieldLabel(const QString& text, QWidget* field);
 // A labelled single-line text field added to the layout.
 QLineEdit* labelledField(QVBoxLayout* layout, QWidget* parent, const QString& label);
 // A field that keeps only digits (typed or pasted), up to a length, on a numeric keyboard.
@@ -32,7 +33,8 @@ QComboBox* dropDown(QVBoxLayout* layout, QWidget* parent, const QString& label);
 QHBoxLayout* actionsRow(QVBoxLayout* layout);
 // "Annuler": closes the sheet without an answer.
 QPushButton* cancelButton(ModalSheet* sheet, const QString& text);
-QPushButton* confirmButton(QWidget* parent, const QString& text);
+// The sheet's confirm button, which Enter presses too.
+QPushButton* confirmButton(ModalSheet* sheet, const QString& text);
 
 } // namespace sheet
 } // namespace kavenori

@@ -34,16 +34,7 @@ struct StockSheet {
 QPushButton* segment(const QString& text, KavenoriHeroicon icon, bool roundedLeft,
                      QWidget* parent) {
     QPushButton* button = ui::button(QStringLiteral("outlined"), parent);
-    const QString corners =
-        roundedLeft
-            ? QStringLiteral("border-top-left-radius: 12px; border-bottom-left-radius: 12px;")
-            : QStringLiteral("border-top-right-radius: 12px; border-bottom-right-radius: 12px;");
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: white; border: 1px solid #0B61AB;"
-                       " border-radius: 0; %1 padding: 9px 12px; }"
-                       "QPushButton:checked { background: #EAF4FC; }"
-                       "QPushButton:focus { border: 2px solid #20C0F1; }")
-            .arg(corners));
+    button->setProperty("segment", roundedLeft ? QStringLiteral("start") : QStringLiteral("end"));
     button->setText(text);
     button->setIcon(PosIcon{icon, 18, colors::primary}.toIcon());
     button->setIconSize({18, 18});
@@ -70,10 +61,9 @@ StockSheet stockSheet(QWidget* screen, QWidget* content, const StockAdjustmentRe
     QVBoxLayout* layout = sheet->cardLayout();
     layout->addWidget(sheet::title(request.title, sheet->card()));
 
-    layout->addWidget(sheet::fieldLabel(request.product, sheet->card()));
     auto* product = new FilterableChoice(sheet->card());
     product->setObjectName(QStringLiteral("stockProduct"));
-    product->setAccessibleName(request.product);
+    layout->addWidget(sheet::fieldLabel(request.product, product));
     const std::shared_ptr<const StockChoices> choices = request.choices;
     product->setChoices(
         int(choices->size()), [choices](int entry) { return choices->label(entry); },
@@ -88,16 +78,15 @@ StockSheet stockSheet(QWidget* screen, QWidget* content, const StockAdjustmentRe
     remove->setObjectName(QStringLiteral("stockRemove"));
     layout->addLayout(directionChoice(add, remove));
 
-    layout->addWidget(sheet::fieldLabel(request.quantity, sheet->card()));
     QLineEdit* quantity = sheet::digitsField(sheet->card(), quantityDigits);
     quantity->setObjectName(QStringLiteral("stockQuantity"));
-    quantity->setAccessibleName(request.quantity);
+    layout->addWidget(sheet::fieldLabel(request.quantity, quantity));
     quantity->setText(QStringLiteral("1"));
     layout->addWidget(quantity);
 
     QHBoxLayout* actions = sheet::actionsRow(layout);
     actions->addWidget(sheet::cancelButton(sheet, request.cancel));
-    QPushButton* confirm = sheet::confirmButton(sheet->card(), request.confirm);
+    QPushButton* confirm = sheet::confirmButton(sheet, request.confirm);
     confirm->setObjectName(QStringLiteral("saveAdjustment"));
     actions->addWidget(confirm);
     QObject::connect(confirm, &QPushButton::clicked, sheet, &ModalSheet::accept);

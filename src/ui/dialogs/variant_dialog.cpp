@@ -31,11 +31,6 @@ VariantSheet variantSheet(QWidget* screen, QWidget* content, const VariantChoice
     list->setAccessibleName(choice.title);
     list->setFont(ui::font(14, QFont::DemiBold));
     list->setFrameShape(QFrame::NoFrame);
-    list->setStyleSheet(
-        QStringLiteral("QListWidget { background: transparent; }"
-                       "QListWidget::item { border-radius: 10px; padding: 0 10px; }"
-                       "QListWidget::item:hover, QListWidget::item:selected { background: #EAF4FC; "
-                       "color: #1A202C; }"));
     for (const QString& entry : choice.entries) {
         auto* item = new QListWidgetItem(entry, list);
         item->setSizeHint({0, entryHeight});
