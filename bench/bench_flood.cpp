@@ -33,6 +33,7 @@
 #include <vector>
 
 using namespace kavenori::bench;
+using kavenori::testing::runUntil;
 
 namespace {
 

@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QCoroTask>
 #include <QFrame>
 #include <QPointer>
 #include <QWidget>
 
-class QAbstractButton;
 class QVBoxLayout;
 
 namespace kavenori {
