@@ -19,9 +19,8 @@ namespace kavenori::backoffice {
 
 namespace {
 
-// The exit statuses.
+// The exit statuses (beside misused).
 constexpr int refused = 1; // the data: a problem in the file, a member already there...
-constexpr int misused = 2; // the command line itself
 
 struct Scope {
     qint64 storeId = 0;
@@ -114,20 +113,6 @@ std::optional<Scope> scopeOf(BackOffice& office, const QCommandLineParser& parse
     scope.branchId = chosen->first;
     scope.branchName = chosen->second;
     return scope;
-}
-
-// Reads the command line; the exit status when there is nothing more to do (a mistake, or
-// the help asked for).
-std::optional<int> parseArguments(QCommandLineParser& parser, const QStringList& arguments) {
-    if (!parser.parse(arguments)) {
-        complain(parser.errorText());
-        return misused;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        say(parser.helpText());
-        return 0;
-    }
-    return std::nullopt;
 }
 
 admin::Language languageOf(const QCommandLineParser& parser) {

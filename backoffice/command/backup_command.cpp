@@ -19,7 +19,6 @@ namespace kavenori::backoffice {
 namespace {
 
 constexpr int failed = 1;
-constexpr int misused = 2;
 
 struct CloseDatabase {
     void operator()(sqlite3* database) const { sqlite3_close_v2(database); }
@@ -169,14 +168,8 @@ int runBackup(const QStringList& arguments) {
     });
     parser.addPositionalArgument(QStringLiteral("copy"),
                                  QStringLiteral("The copy's file, replaced when it exists."));
-    if (!parser.parse(arguments)) {
-        complain(parser.errorText());
-        return misused;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        say(parser.helpText());
-        return 0;
-    }
+    if (const std::optional<int> done = parseArguments(parser, arguments))
+        return *done;
     if (parser.positionalArguments().size() != 1) {
         complain(QStringLiteral("Give one copy: backup --db FILE COPY"));
         return misused;
