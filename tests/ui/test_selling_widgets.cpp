@@ -53,6 +53,17 @@ void typeKeys(const QString& text, qint64 gapMs, bool thenEnter = true) {
         send(Qt::Key_Return, QStringLiteral("\r"));
 }
 
+// A shown window whose dialogs open as sheets over it.
+struct SheetHost {
+    SheetHost() {
+        screen.resize(900, 700);
+        screen.show();
+    }
+    QWidget screen;
+    QWidget content{&screen};
+    WidgetDialogs dialogs{&screen, &content};
+};
+
 QStringList cartKeys(const PosHomeState& state) {
     QStringList keys;
     for (const CartLine& line : state.cart().lines())
@@ -179,14 +190,10 @@ private slots:
     }
 
     void thePaymentSheet() {
-        QWidget screen;
-        QWidget content(&screen);
-        screen.resize(900, 700);
-        screen.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        WidgetDialogs dialogs(&screen, &content);
-        auto answer = dialogs.askPayment(paymentRequest(QStringLiteral("fr"), 1200));
-        auto* sheet = screen.findChild<ModalSheet*>();
+        SheetHost host;
+        QVERIFY(QTest::qWaitForWindowExposed(&host.screen));
+        auto answer = host.dialogs.askPayment(paymentRequest(QStringLiteral("fr"), 1200));
+        auto* sheet = host.screen.findChild<ModalSheet*>();
         QVERIFY(sheet);
         auto* cash = sheet->findChild<QLineEdit*>(QStringLiteral("cashField"));
         auto* card = sheet->findChild<QLineEdit*>(QStringLiteral("cardField"));
@@ -243,14 +250,10 @@ private slots:
         QFETCH(QString, received);
         QFETCH(QString, change);
         QFETCH(PaymentAmounts, paid);
-        QWidget screen;
-        QWidget content(&screen);
-        screen.resize(900, 700);
-        screen.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        WidgetDialogs dialogs(&screen, &content);
-        auto answer = dialogs.askPayment(paymentRequest(QStringLiteral("en"), 1320));
-        auto* sheet = screen.findChild<ModalSheet*>();
+        SheetHost host;
+        QVERIFY(QTest::qWaitForWindowExposed(&host.screen));
+        auto answer = host.dialogs.askPayment(paymentRequest(QStringLiteral("en"), 1320));
+        auto* sheet = host.screen.findChild<ModalSheet*>();
         QVERIFY(sheet);
         auto* receivedField = sheet->findChild<QLineEdit*>(QStringLiteral("receivedField"));
         auto* due = sheet->findChild<QLabel*>(QStringLiteral("changeDue"));
@@ -272,15 +275,11 @@ private slots:
     }
 
     void theVariantSheetChoosesWithATap() {
-        QWidget screen;
-        QWidget content(&screen);
-        screen.resize(900, 700);
-        screen.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&screen));
-        WidgetDialogs dialogs(&screen, &content);
-        auto answer = dialogs.chooseVariant(
+        SheetHost host;
+        QVERIFY(QTest::qWaitForWindowExposed(&host.screen));
+        auto answer = host.dialogs.chooseVariant(
             {QStringLiteral("Polo piqué"), {QStringLiteral("Bleu M"), QStringLiteral("Bleu L")}});
-        auto* list = screen.findChild<QListWidget*>(QStringLiteral("variantList"));
+        auto* list = host.screen.findChild<QListWidget*>(QStringLiteral("variantList"));
         QVERIFY(list);
         const QRect second = list->visualItemRect(list->item(1));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
