@@ -19,13 +19,6 @@ QJsonObject product(int position) {
     return smallCatalogue().at(position).toObject();
 }
 
-QStringList cartKeys(const PosHomeState& state) {
-    QStringList keys;
-    for (const CartLine& line : state.cart().lines())
-        keys.append(line.key() + QLatin1Char('x') + QString::number(line.quantity));
-    return keys;
-}
-
 QJsonArray outbox(RegisterFixture& reg) {
     return reg.stores.storedOutbox();
 }

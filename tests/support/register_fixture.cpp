@@ -91,4 +91,11 @@ void RegisterFixture::start(const ScreenMaker& makeScreen) {
     }
 }
 
+QStringList cartKeys(const PosHomeState& state) {
+    QStringList keys;
+    for (const CartLine& line : state.cart().lines())
+        keys.append(line.key() + QLatin1Char('x') + QString::number(line.quantity));
+    return keys;
+}
+
 } // namespace kavenori::testing

@@ -64,4 +64,7 @@ private:
     bool _persistentStorage = true;
 };
 
+// The cart's lines as "key" + "x" + quantity, in order: what a test compares.
+QStringList cartKeys(const PosHomeState& state);
+
 } // namespace kavenori::testing

@@ -71,13 +71,6 @@ QStringList keysOf(const QString& text) {
     return keys;
 }
 
-QStringList cartKeys(const PosHomeState& state) {
-    QStringList keys;
-    for (const CartLine& line : state.cart().lines())
-        keys.append(line.key() + QLatin1Char('x') + QString::number(line.quantity));
-    return keys;
-}
-
 } // namespace
 
 class TestScannerRealKeys : public QObject {

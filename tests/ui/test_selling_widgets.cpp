@@ -64,13 +64,6 @@ struct SheetHost {
     WidgetDialogs dialogs{&screen, &content};
 };
 
-QStringList cartKeys(const PosHomeState& state) {
-    QStringList keys;
-    for (const CartLine& line : state.cart().lines())
-        keys.append(line.key() + QLatin1Char('x') + QString::number(line.quantity));
-    return keys;
-}
-
 } // namespace
 
 class TestSellingWidgets : public QObject {
