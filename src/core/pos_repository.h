@@ -93,6 +93,15 @@ public:
     QCoro::Task<QJsonArray> syncAlerts();
     static bool resultHasStockConflict(const QJsonObject& result);
 
+    // Takes a rejected operation out of the outbox and keeps it, with its alert,
+    // the moment and the member who did it, among the operations set aside, both
+    // in one transaction. Gives false, changing nothing, when the uuid names no
+    // operation of the outbox that has a rejection alert. Calls run one after the
+    // other. An upload under way may still carry the operation once.
+    QCoro::Task<bool> setAside(QString uuid, QJsonObject member);
+    // Oldest first, each {operation, alert, setAsideAt, setAsideBy}.
+    QCoro::Task<QJsonArray> setAsideOperations();
+
     // The signed-in identity; none while no access token is stored. A stored
     // token without an identity gives the empty record.
     QCoro::Task<std::optional<QJsonObject>> restore();
@@ -122,6 +131,9 @@ private:
     // Records one batch's answer; fails, after writing the alerts, when a sale
     // answers no operation of the batch.
     QCoro::Task<int> _keepVerdicts(UploadBatch sent, HttpResponse response);
+    QCoro::Task<bool> _setAsideAfter(std::optional<SharedTask<bool>> before, QString uuid,
+                                     QJsonObject member);
+    QCoro::Task<bool> _setAsideNow(QString uuid, QJsonObject member);
 
     QString _apiBaseUrl;
     std::shared_ptr<SecureStore> _secureStorage;
@@ -132,6 +144,7 @@ private:
     CoalescedRuns<int> _uploads{[this] {
         return _upload();
     }};
+    std::optional<SharedTask<bool>> _lastSetAside;
 };
 
 // The `data` member of a back-office answer (undefined when missing).

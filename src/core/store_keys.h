@@ -20,6 +20,10 @@ inline const PreferenceKey cashiers{QStringLiteral("pos_cashiers"), StoredForm::
 inline const PreferenceKey openSession{QStringLiteral("pos_open_session"), StoredForm::Text};
 inline const PreferenceKey recentSales{QStringLiteral("pos_recent_sales"), StoredForm::JsonArray};
 inline const PreferenceKey syncAlerts{QStringLiteral("pos_sync_alerts"), StoredForm::JsonArray};
+// Rejected operations a member took out of the outbox, each with its alert; never
+// trimmed.
+inline const PreferenceKey setAsideOperations{QStringLiteral("pos_set_aside_operations"),
+                                              StoredForm::JsonArray};
 inline const PreferenceKey activated{QStringLiteral("pos_activated"), StoredForm::Boolean};
 inline const PreferenceKey locale{QStringLiteral("pos_locale"), StoredForm::Text};
 

@@ -2,6 +2,7 @@
 
 #include "core/bad_answer.h"
 #include "core/http_error.h"
+#include "core/json_read.h"
 #include "core/operations.h"
 
 #include <QJsonDocument>
@@ -626,6 +627,108 @@ private slots:
             results({result(QStringLiteral("two"), QStringLiteral("accepted"))}));
         QCOMPARE(waitForTask(std::move(second)), 1);
         QVERIFY(fixture.outbox().isEmpty());
+    }
+
+    // A rejected operation set aside leaves the outbox, is never sent again, and is
+    // kept with its alert, when and by whom.
+    void aRejectedOperationSetAsideIsKeptAndNoLongerSent() {
+        int requests = 0;
+        SyncFixture fixture([&requests](const RecordedRequest& request) {
+            ++requests;
+            QJsonArray list;
+            for (const QString& uuid : uuidsSentIn(request))
+                list.append(
+                    uuid == QStringLiteral("return-bad")
+                        ? QJsonObject{{QStringLiteral("uuid"), uuid},
+                                      {QStringLiteral("status"), QStringLiteral("rejected")},
+                                      {QStringLiteral("message"),
+                                       QStringLiteral("déjà entièrement retourné")}}
+                        : result(uuid, QStringLiteral("queued")));
+            return std::optional(results(list));
+        });
+        fixture.stores.seedJson(
+            QStringLiteral("pos_outbox"),
+            QJsonArray{queued(QStringLiteral("return-bad"), QStringLiteral("return")),
+                       queued(QStringLiteral("later"))});
+        waitForTask(fixture.repo->sync());
+        const QJsonObject member{{QStringLiteral("uuid"), QStringLiteral("u-1")},
+                                 {QStringLiteral("name"), QStringLiteral("Nadia")},
+                                 {QStringLiteral("email"), QStringLiteral("nadia@example.dz")},
+                                 {QStringLiteral("storeMemberships"), QJsonArray{}}};
+        QVERIFY(waitForTask(fixture.repo->setAside(QStringLiteral("return-bad"), member)));
+
+        QCOMPARE(uuidsOf(fixture.outbox()), QStringList{QStringLiteral("later")});
+        const QJsonArray kept =
+            fixture.stores.storedJson(QStringLiteral("pos_set_aside_operations")).toArray();
+        QCOMPARE(kept.size(), 1);
+        const QJsonObject record = kept.first().toObject();
+        QCOMPARE(record.value(QStringLiteral("operation")).toObject(),
+                 queued(QStringLiteral("return-bad"), QStringLiteral("return")));
+        QCOMPARE(record.value(QStringLiteral("alert")).toObject().value(QStringLiteral("message")),
+                 QJsonValue(QStringLiteral("déjà entièrement retourné")));
+        QCOMPARE(record.value(QStringLiteral("setAsideBy")).toObject(),
+                 (QJsonObject{{QStringLiteral("uuid"), QStringLiteral("u-1")},
+                              {QStringLiteral("name"), QStringLiteral("Nadia")},
+                              {QStringLiteral("email"), QStringLiteral("nadia@example.dz")}}));
+        QVERIFY(QDateTime::fromString(record.value(QStringLiteral("setAsideAt")).toString(),
+                                      Qt::ISODateWithMs)
+                    .isValid());
+        QCOMPARE(waitForTask(fixture.repo->setAsideOperations()), kept);
+
+        waitForTask(fixture.repo->sync());
+        QCOMPARE(requests, 2);
+        QCOMPARE(uuidsSentIn(fixture.server.requests().last()),
+                 QStringList{QStringLiteral("later")});
+    }
+
+    void onlyARejectedOperationStillQueuedIsSetAside_data() {
+        QTest::addColumn<QString>("uuid");
+        QTest::newRow("unknown") << QStringLiteral("nowhere");
+        QTest::newRow("queued, never rejected") << QStringLiteral("waiting");
+        QTest::newRow("a stock conflict: accepted, no longer queued") << QStringLiteral("conflict");
+        QTest::newRow("rejected, then taken by a later pass") << QStringLiteral("gone");
+    }
+
+    void onlyARejectedOperationStillQueuedIsSetAside() {
+        QFETCH(QString, uuid);
+        SyncFixture fixture(held);
+        const QJsonArray outbox{queued(QStringLiteral("waiting")),
+                                queued(QStringLiteral("conflict"))};
+        fixture.stores.seedJson(QStringLiteral("pos_outbox"), outbox);
+        fixture.stores.seedJson(
+            QStringLiteral("pos_sync_alerts"),
+            QJsonArray{QJsonObject{{QStringLiteral("uuid"), QStringLiteral("conflict")},
+                                   {QStringLiteral("status"), QStringLiteral("accepted")},
+                                   {QStringLiteral("saleNumber"), QStringLiteral("V-1")}},
+                       QJsonObject{{QStringLiteral("uuid"), QStringLiteral("gone")},
+                                   {QStringLiteral("status"), QStringLiteral("rejected")}}});
+        QVERIFY(!waitForTask(fixture.repo->setAside(uuid, {})));
+        QCOMPARE(waitForTask(fixture.repo->pendingOperations()), outbox);
+        QVERIFY(waitForTask(fixture.repo->setAsideOperations()).isEmpty());
+    }
+
+    // Set-asides started together each read the list the one before wrote.
+    void setAsidesStartedTogetherAreAllKept() {
+        SyncFixture fixture(held);
+        QJsonArray outbox;
+        QJsonArray alerts;
+        for (int i = 0; i < 5; ++i) {
+            outbox.append(queued(opUuid(i)));
+            alerts.append(QJsonObject{{QStringLiteral("uuid"), opUuid(i)},
+                                      {QStringLiteral("status"), QStringLiteral("rejected")}});
+        }
+        fixture.stores.seedJson(QStringLiteral("pos_outbox"), outbox);
+        fixture.stores.seedJson(QStringLiteral("pos_sync_alerts"), alerts);
+        std::vector<QCoro::Task<bool>> running;
+        for (int i = 0; i < 5; ++i)
+            running.push_back(fixture.repo->setAside(opUuid(i), {}));
+        for (QCoro::Task<bool>& task : running)
+            QVERIFY(waitForTask(std::move(task)));
+        QVERIFY(fixture.outbox().isEmpty());
+        QStringList kept;
+        for (const QJsonValue& record : waitForTask(fixture.repo->setAsideOperations()))
+            kept.append(json::uuidText(record.toObject().value(QStringLiteral("operation"))));
+        QCOMPARE(kept, (QStringList{opUuid(0), opUuid(1), opUuid(2), opUuid(3), opUuid(4)}));
     }
 
     void withoutStoreNothingIsSent() {
