@@ -6,6 +6,7 @@
 #include "app/receipt_content.h"
 #include "app/selling_rules.h"
 #include "core/branch_choice.h"
+#include "core/identifiers.h"
 #include "core/json_read.h"
 #include "core/operations.h"
 #include "core/store_keys.h"
@@ -147,9 +148,17 @@ Sale saleOf(const Catalogue& catalogue, const QStringList& codes, qint64 cash, q
     return {saleItems(cart), paymentList(cash, card)};
 }
 
+// What status prints beside the identity and the cache.
+struct LocalRecords {
+    QJsonArray outbox;
+    QJsonArray alerts;
+    QJsonArray setAside;
+    QJsonArray recent;
+    QStringList unreadable;
+};
+
 QJsonObject statusRecord(const std::optional<QJsonObject>& identity, const CachedBootstrap& cached,
-                         bool activated, const QJsonArray& outbox, const QJsonArray& alerts,
-                         const QJsonArray& recent, const QStringList& unreadable) {
+                         bool activated, const LocalRecords& local) {
     QJsonValue who;
     if (identity) {
         who = QJsonObject{{QStringLiteral("uuid"), identity->value(QStringLiteral("uuid"))},
@@ -165,11 +174,12 @@ QJsonObject statusRecord(const std::optional<QJsonObject>& identity, const Cache
             {QStringLiteral("register"), cached.register_},
             {QStringLiteral("products"), cached.products.size()},
             {QStringLiteral("activated"), activated},
-            {QStringLiteral("pending"), outbox.size()},
+            {QStringLiteral("pending"), local.outbox.size()},
             {QStringLiteral("cursor"), cached.cursor},
-            {QStringLiteral("alerts"), alerts},
-            {QStringLiteral("recentSales"), recent},
-            {QStringLiteral("unreadableCopies"), QJsonArray::fromStringList(unreadable)}};
+            {QStringLiteral("alerts"), local.alerts},
+            {QStringLiteral("setAside"), local.setAside},
+            {QStringLiteral("recentSales"), local.recent},
+            {QStringLiteral("unreadableCopies"), QJsonArray::fromStringList(local.unreadable)}};
 }
 
 QJsonObject bootstrapSummary(const CachedBootstrap& stored) {
@@ -238,6 +248,16 @@ QJsonObject receiptSummary(const QString& path, const ReceiptDocument& document,
             {QStringLiteral("total"), cart.total()}};
 }
 
+// The operations set aside as one file: when, from which register, and each with
+// its alert.
+QByteArray setAsideExport(const QJsonValue& register_, const QJsonArray& setAside) {
+    const QJsonObject document{
+        {QStringLiteral("exportedAt"), localTimestamp(QDateTime::currentDateTime())},
+        {QStringLiteral("register"), register_},
+        {QStringLiteral("operations"), setAside}};
+    return QJsonDocument(document).toJson(QJsonDocument::Indented);
+}
+
 void checkRefundMethod(const QString& refund) {
     if (!refundMethods.contains(refund))
         throw CliError(QStringLiteral("--refund must be %1").arg(refundMethods.join(u'|')));
@@ -261,6 +281,7 @@ QString PosCli::usage() {
         "usage: kavenori-pos-cli [--data-dir DIR] [--api URL] COMMAND [ARGUMENTS]\n"
         "  login EMAIL                 (password on standard input)\n"
         "  logout | status | branches | pull | sync | outbox\n"
+        "  export-set-aside FILE       (the operations set aside, with their alerts)\n"
         "  bootstrap [BRANCH_UUID]\n"
         "  sell CODE[xQTY]... --cash N --card N\n"
         "  receipt CODE[xQTY]... --width 58|80 --lang fr|ar|en --out FILE\n"
@@ -307,6 +328,9 @@ QCoro::Task<> PosCli::run(QStringList command, CliOptions options) {
     } else if (name == QStringLiteral("outbox")) {
         expectArguments(command, 0, 0);
         print(co_await _repo->pendingOperations());
+    } else if (name == QStringLiteral("export-set-aside")) {
+        expectArguments(command, 1, 1);
+        co_await exportSetAside(command.at(1));
     } else if (name == QStringLiteral("sell")) {
         co_await sell(command.mid(1), options.cash, options.card);
     } else if (name == QStringLiteral("receipt")) {
@@ -342,12 +366,21 @@ QCoro::Task<> PosCli::status() {
     const std::optional<QJsonObject> identity = co_await _repo->restore();
     const CachedBootstrap cached = co_await _repo->cachedBootstrap();
     const bool activated = co_await _repo->activated();
-    const QJsonArray outbox = co_await _repo->pendingOperations();
-    const QJsonArray alerts = co_await _repo->syncAlerts();
-    const QJsonArray recent = co_await _repo->recentSales();
+    LocalRecords local;
+    local.outbox = co_await _repo->pendingOperations();
+    local.alerts = co_await _repo->syncAlerts();
+    local.setAside = co_await _repo->setAsideOperations();
+    local.recent = co_await _repo->recentSales();
     // Values that could not be decoded, kept aside where nothing else reads them.
-    const QStringList unreadable = co_await _stores.preferences->setAsideKeys();
-    print(statusRecord(identity, cached, activated, outbox, alerts, recent, unreadable));
+    local.unreadable = co_await _stores.preferences->setAsideKeys();
+    print(statusRecord(identity, cached, activated, local));
+}
+
+QCoro::Task<> PosCli::exportSetAside(QString path) {
+    const QJsonArray setAside = co_await _repo->setAsideOperations();
+    const CachedBootstrap cached = co_await _repo->cachedBootstrap();
+    writeFile(path, setAsideExport(cached.register_, setAside));
+    print(countOf(QStringLiteral("exported"), setAside.size(), QStringLiteral("file"), path));
 }
 
 QCoro::Task<> PosCli::bootstrap(QString branchUuid) {
@@ -423,7 +456,10 @@ QCoro::Task<> PosCli::returnLine(QString saleUuid, QString saleItemUuid, qint64 
 QCoro::Task<> PosCli::adjust(QString productUuid, std::optional<QString> variantUuid,
                              qint64 delta) {
     const auto [branch, register_] = co_await branchAndRegister();
-    if (!co_await queueStockAdjustment(_repo, branch, register_, productUuid, variantUuid, delta))
+    // Awaited in a declaration, never in a condition (README, notes on coroutines).
+    const bool queued =
+        co_await queueStockAdjustment(_repo, branch, register_, productUuid, variantUuid, delta);
+    if (!queued)
         throw CliError(QStringLiteral("the delta must not be 0"));
     print((co_await _repo->pendingOperations()).last());
 }

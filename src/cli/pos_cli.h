@@ -37,6 +37,7 @@ public:
 private:
     QCoro::Task<> login(QString email);
     QCoro::Task<> status();
+    QCoro::Task<> exportSetAside(QString path);
     QCoro::Task<> bootstrap(QString branchUuid);
     QCoro::Task<> pull();
     QCoro::Task<> sync();

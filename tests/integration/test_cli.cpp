@@ -6,6 +6,7 @@
 #include "core/sqlite_preferences_store.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -163,6 +164,44 @@ private slots:
         }
     }
 
+    // What the screen set aside shows in status and leaves in one file.
+    void theOperationsSetAsideAreListedAndExported() {
+        const QJsonArray kept{QJsonObject{
+            {QStringLiteral("operation"),
+             QJsonObject{{QStringLiteral("uuid"), QStringLiteral("r-1")},
+                         {QStringLiteral("type"), QStringLiteral("return")}}},
+            {QStringLiteral("alert"),
+             QJsonObject{{QStringLiteral("uuid"), QStringLiteral("r-1")},
+                         {QStringLiteral("status"), QStringLiteral("rejected")},
+                         {QStringLiteral("message"), QStringLiteral("déjà entièrement retourné")}}},
+            {QStringLiteral("setAsideAt"), QStringLiteral("2026-12-16T10:00:00.000")},
+            {QStringLiteral("setAsideBy"),
+             QJsonObject{{QStringLiteral("uuid"), QStringLiteral("u-1")}}}}};
+        {
+            kavenori::SqlitePreferencesStore store(
+                QDir(_data.path()).filePath(QStringLiteral("preferences.sqlite")));
+            store.apply({{QStringLiteral("pos_set_aside_operations"),
+                          kavenori::StoredValue::ofText(
+                              QJsonDocument(kept).toJson(QJsonDocument::Compact))}});
+        }
+        QCOMPARE(cli({QStringLiteral("status")}).json.value(QStringLiteral("setAside")).toArray(),
+                 kept);
+
+        const QString path = QDir(_data.path()).filePath(QStringLiteral("set-aside.json"));
+        const Run exported = cli({QStringLiteral("export-set-aside"), path});
+        QVERIFY2(exported.exitCode == 0, qPrintable(exported.error));
+        QCOMPARE(exported.json.value(QStringLiteral("exported")).toInt(), 1);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject document = QJsonDocument::fromJson(file.readAll()).object();
+        QCOMPARE(document.value(QStringLiteral("operations")).toArray(), kept);
+        QVERIFY(document.contains(QStringLiteral("register")));
+        QVERIFY(document.value(QStringLiteral("exportedAt")).isString());
+        // Still kept after the export: nothing leaves by itself.
+        QCOMPARE(cli({QStringLiteral("status")}).json.value(QStringLiteral("setAside")).toArray(),
+                 kept);
+    }
+
     void refusalsAreOneLineAndNonZero_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
@@ -171,6 +210,8 @@ private slots:
         QTest::newRow("not a number")
             << QStringList{QStringLiteral("session-open"), QStringLiteral("lots")} << 2;
         QTest::newRow("signed out: no branches") << QStringList{QStringLiteral("branches")} << 2;
+        QTest::newRow("export without a file")
+            << QStringList{QStringLiteral("export-set-aside")} << 2;
     }
 
     void refusalsAreOneLineAndNonZero() {
