@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
@@ -154,8 +155,9 @@ QPixmap withPopup(QWidget* root, QWidget* popup) {
 }
 
 // The options menu's dialogs on the smallest window: a cash session opened with a
-// float, a sale paid and synced, its return, the stock adjustment with a search
-// typed in its drop-down, and the session's close.
+// float, a sale paid and synced, a return the back office refuses, listed and set
+// aside, the stock adjustment with a search typed in its drop-down, and the
+// session's close.
 bool shootMenuDialogs(Shooter& shooter, KavenoriPosApp& root) {
     bool ok = true;
     PosHomeState& state = root.home().state();
@@ -183,8 +185,25 @@ bool shootMenuDialogs(Shooter& shooter, KavenoriPosApp& root) {
     detach(state._showReturns(), "the screenshots' return");
     settleUntil(sheetShown);
     ok &= shooter.shoot(QStringLiteral("return-dialog"));
-    shooter.sheet()->dismiss();
-    settleUntil([&] { return shooter.sheet() == nullptr; });
+    // Far more than was sold: the back office refuses it at the next pass; the list
+    // says why, and it is set aside after its confirmation.
+    shooter.sheet()
+        ->findChild<QLineEdit*>(QStringLiteral("returnQuantity"))
+        ->setText(QStringLiteral("99"));
+    confirm(QStringLiteral("saveReturn"));
+    settleUntil([&] {
+        return !shooter.stores().storedJson(QStringLiteral("pos_sync_alerts")).toArray().isEmpty();
+    });
+    detach(state._showOutbox(), "the screenshots' list of operations");
+    settleUntil(sheetShown);
+    ok &= shooter.shoot(QStringLiteral("outbox-list"));
+    shooter.sheet()->findChild<QPushButton*>(QStringLiteral("setAsideOperation"))->click();
+    settleUntil([&] {
+        return shooter.sheet() && shooter.sheet()->isVisible() &&
+               shooter.sheet()->findChild<QLabel*>(QStringLiteral("confirmationText"));
+    });
+    ok &= shooter.shoot(QStringLiteral("set-aside-confirmation"));
+    confirm(QStringLiteral("confirmConfirmation"));
 
     detach(state._showStockAdjustment(), "the screenshots' stock adjustment");
     settleUntil(sheetShown);

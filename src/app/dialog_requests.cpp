@@ -97,6 +97,12 @@ ReceiptWidthChoice receiptWidthChoice(const QString& language) {
     return {textFor(language, texts::receiptWidth), receiptWidthsMm()};
 }
 
+ConfirmationRequest setAsideConfirmation(const QString& language) {
+    return {textFor(language, texts::setAsideQuestion),
+            textFor(language, texts::setAsideExplanation), textFor(language, texts::cancel),
+            textFor(language, texts::setAside)};
+}
+
 VariantChoice variantChoice(const QString& language, const QJsonObject& product,
                             const QJsonArray& variants) {
     static const QString separator = QStringLiteral("  ·  ");

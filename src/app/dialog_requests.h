@@ -21,6 +21,7 @@ NewBranchTexts newBranchTexts(const QString& language);
 PinDialogTexts unlockTexts(const QString& language);
 PinDialogTexts pinSetupTexts(const QString& language);
 ReceiptWidthChoice receiptWidthChoice(const QString& language);
+ConfirmationRequest setAsideConfirmation(const QString& language);
 // The product's title, then one entry per variant: "label · price · stock".
 VariantChoice variantChoice(const QString& language, const QJsonObject& product,
                             const QJsonArray& variants);

@@ -30,6 +30,7 @@ QList<MenuEntry> menuEntries(const QString& language, const QJsonArray& branches
         entries.append(entry(texts::adjustStock, QStringLiteral("stock")));
     if (canManageStore(role))
         entries.append(entry(texts::addBranch, QStringLiteral("new_branch")));
+    entries.append(entry(texts::operationsAndAlerts, QStringLiteral("outbox")));
     entries.append(entry(texts::syncNow, QStringLiteral("sync")));
     entries.append(entry(texts::lock, QStringLiteral("lock")));
     entries.append({QString(), QString(), true});

@@ -23,8 +23,8 @@ struct MenuEntry {
 inline const QString branchCommandPrefix = QStringLiteral("branch:");
 
 // One entry per branch, then the cash session, returns, stock (for roles that may
-// adjust it), a new branch (for roles that may manage the store), sync, lock, a
-// divider and sign-out.
+// adjust it), a new branch (for roles that may manage the store), operations and
+// alerts, sync, lock, a divider and sign-out.
 QList<MenuEntry> menuEntries(const QString& language, const QJsonArray& branches,
                              const std::optional<QString>& role);
 

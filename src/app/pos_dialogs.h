@@ -129,6 +129,36 @@ struct ReceiptWidthChoice {
     QList<int> widthsMm;
 };
 
+// One line of the list of operations and alerts.
+struct OutboxEntry {
+    QString uuid; // the operation's or the alert's
+    QString what;
+    QString when; // may be empty
+    QString state;
+    QString message; // an alert's message in full; may be empty
+    bool canSetAside = false;
+
+    bool operator==(const OutboxEntry&) const = default;
+};
+
+// What waits in the outbox, the alerts of operations that left it, and the
+// operations set aside.
+struct OutboxListing {
+    QString title;
+    QString empty; // shown instead of the list when it has no entry
+    QString setAside;
+    QString close;
+    QList<OutboxEntry> entries;
+};
+
+// A question answered yes or no.
+struct ConfirmationRequest {
+    QString title;
+    QString text;
+    QString cancel;
+    QString confirm;
+};
+
 class PosDialogs {
 public:
     virtual ~PosDialogs() = default;
@@ -147,6 +177,10 @@ public:
     virtual QCoro::Task<std::optional<QString>> askCashAmount(CashAmountRequest request) = 0;
     // The chosen width in millimetres.
     virtual QCoro::Task<std::optional<int>> chooseReceiptWidth(ReceiptWidthChoice choice) = 0;
+    // The position of the entry to set aside; none when closed.
+    virtual QCoro::Task<std::optional<int>> chooseFromOutbox(OutboxListing listing) = 0;
+    // True only when confirmed.
+    virtual QCoro::Task<bool> askConfirmation(ConfirmationRequest request) = 0;
 };
 
 } // namespace kavenori

@@ -112,6 +112,9 @@ public:
     QCoro::Task<> _closeSession();
     QCoro::Task<> _showReturns();
     QCoro::Task<> _showStockAdjustment();
+    // The list of operations and alerts (the pending chip and the options menu),
+    // where a member who may adjust stock sets a rejected operation aside.
+    QCoro::Task<> _showOutbox();
     // The header's lock command.
     void lock();
 

@@ -27,6 +27,8 @@ QCoro::Task<> PosHomeState::_onMenuChoice(QString value) {
         co_await _showReturns();
     else if (value == QStringLiteral("stock"))
         co_await _showStockAdjustment();
+    else if (value == QStringLiteral("outbox"))
+        co_await _showOutbox();
 }
 
 } // namespace kavenori

@@ -84,6 +84,22 @@ inline constexpr ScreenText remove{u"Retirer", u"إزالة", u"Remove"};
 inline constexpr ScreenText quantity{u"Quantité", u"الكمية", u"Quantity"};
 inline constexpr ScreenText adjustmentSavedOnThisRegister{u"Ajustement enregistré sur cette caisse.", u"تم حفظ التعديل على الجهاز.", u"Adjustment saved on this register."};
 
+// outbox list
+inline constexpr ScreenText operationsAndAlerts{u"Opérations et alertes", u"العمليات والتنبيهات", u"Operations and alerts"};
+inline constexpr ScreenText nothingPendingNoAlerts{u"Aucune opération en attente, aucune alerte.", u"لا توجد عمليات معلّقة ولا تنبيهات.", u"No pending operations and no alerts."};
+inline constexpr ScreenText returnOperation{u"Retour", u"إرجاع", u"Return"};
+inline constexpr ScreenText waitingToBeSent{u"En attente d'envoi", u"في انتظار الإرسال", u"Waiting to be sent"};
+inline constexpr ScreenText rejectedByBackOffice{u"Refusée par le back-office", u"رفضها المكتب الخلفي", u"Rejected by the back office"};
+inline constexpr ScreenText stockConflict{u"Conflit de stock", u"تعارض في المخزون", u"Stock conflict"};
+inline constexpr ScreenText setAsideState{u"Mise de côté", u"موضوعة جانباً", u"Set aside"};
+inline constexpr ScreenText setAside{u"Mettre de côté", u"وضع جانباً", u"Set aside"};
+inline constexpr ScreenText closeWindow{u"Fermer", u"إغلاق", u"Close"};
+inline constexpr ScreenText setAsideQuestion{u"Mettre cette opération de côté ?", u"وضع هذه العملية جانباً؟", u"Set this operation aside?"};
+inline constexpr ScreenText setAsideExplanation{u"Elle ne sera plus envoyée au back-office. Elle reste gardée sur cette caisse avec son alerte et peut être exportée.", u"لن تُرسل بعد الآن إلى المكتب الخلفي. تبقى محفوظة على هذا الجهاز مع تنبيهها ويمكن تصديرها.", u"It will no longer be sent to the back office. It stays kept on this register with its alert and can be exported."};
+inline constexpr ScreenText operationSetAside{u"Opération mise de côté.", u"تم وضع العملية جانباً.", u"Operation set aside."};
+inline constexpr ScreenText operationNoLongerRejected{u"Cette opération n'est plus refusée en attente : rien n'a été mis de côté.", u"لم تعد هذه العملية مرفوضة في الانتظار: لم يُوضع شيء جانباً.", u"This operation is no longer a rejected one waiting: nothing was set aside."};
+
+
 // sync
 inline constexpr ScreenText stockConflictForSale{u"Conflit de stock à régulariser pour %1.", u"يجب تسوية تعارض المخزون للبيع %1.", u"Stock conflict needs review for %1."};
 inline constexpr ScreenText stockConflictForUnknownSale{u"Conflit de stock à régulariser pour une vente.", u"يجب تسوية تعارض المخزون للبيع .", u"Stock conflict needs review for a sale."};

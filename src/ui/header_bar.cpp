@@ -9,6 +9,7 @@
 #include "core/detached.h"
 #include "core/json_read.h"
 
+#include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -35,11 +36,11 @@ QString nameOf(const std::optional<QJsonObject>& record) {
 // A badge with rounded ends: its corners take the radius asked for, but never
 // more than half its height (a style sheet would drop a larger radius and leave
 // the corners square).
-class RoundedBadge : public QFrame {
+template <typename Base> class Rounded : public Base {
 public:
-    RoundedBadge(const QString& objectName, QColor background, QWidget* parent)
-        : QFrame(parent), _background(background) {
-        setObjectName(objectName);
+    Rounded(const QString& objectName, QColor background, QWidget* parent)
+        : Base(parent), _background(background) {
+        this->setObjectName(objectName);
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(10, 5, 12, 5);
         layout->setSpacing(6);
@@ -47,22 +48,37 @@ public:
 
     void setBackground(const QColor& background) {
         _background = background;
-        update();
+        this->update();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
+        painter.setPen(this->hasFocus() ? QPen(colors::primary, 2) : QPen(Qt::NoPen));
         painter.setBrush(_background);
-        const qreal radius = std::min(cornerRadius, height() / 2.0);
-        painter.drawRoundedRect(QRectF(rect()), radius, radius);
+        const QRectF area = QRectF(this->rect()).adjusted(1, 1, -1, -1);
+        const qreal radius = std::min(cornerRadius, area.height() / 2.0);
+        painter.drawRoundedRect(area, radius, radius);
     }
 
 private:
     static constexpr qreal cornerRadius = 30;
     QColor _background;
+};
+
+class RoundedBadge : public Rounded<QFrame> {
+public:
+    using Rounded::Rounded;
+};
+
+// The count of operations waiting, which opens the list of operations and alerts.
+class PendingChip : public Rounded<QAbstractButton> {
+public:
+    using Rounded::Rounded;
+
+    QSize sizeHint() const override { return layout()->sizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
 };
 
 HeaderBar::HeaderBar(PosHomeState& state, QWidget* parent) : QFrame(parent), _state(state) {
@@ -96,7 +112,10 @@ HeaderBar::HeaderBar(PosHomeState& state, QWidget* parent) : QFrame(parent), _st
     layout->addWidget(_pill, 0, Qt::AlignVCenter);
     layout->addSpacing(10);
 
-    _pending = new RoundedBadge(QStringLiteral("pendingChip"), colors::paleBlue, this);
+    _pending = new PendingChip(QStringLiteral("pendingChip"), colors::paleBlue, this);
+    _pending->setCursor(Qt::PointingHandCursor);
+    connect(_pending, &QAbstractButton::clicked, this,
+            [this] { detach(_state._showOutbox(), "the list of operations and alerts"); });
     _pending->layout()->addWidget(new PosIconView({KavenoriHeroicon::arrowPath, 16, std::nullopt}));
     _pendingCount = ui::label(QString(), 12, QFont::Bold, QStringLiteral("primary"));
     _pending->layout()->addWidget(_pendingCount);
@@ -150,6 +169,10 @@ void HeaderBar::openOptionsMenu() {
                      : below - QPoint(_menu->sizeHint().width(), 0));
 }
 
+QAbstractButton* HeaderBar::pendingChip() const {
+    return _pending;
+}
+
 void HeaderBar::refresh() {
     const Qt::LayoutDirection direction = _state._rtl() ? Qt::RightToLeft : Qt::LeftToRight;
     _branchName->setText(nameOf(_state.branch()));
@@ -168,6 +191,10 @@ void HeaderBar::refresh() {
 
     _pending->setVisible(_state.pendingCount() > 0);
     _pendingCount->setText(QString::number(_state.pendingCount()));
+    const QString operations = _state.t(texts::operationsAndAlerts);
+    _pending->setToolTip(operations);
+    _pending->setAccessibleName(
+        QStringLiteral("%1 (%2)").arg(operations).arg(_state.pendingCount()));
 
     const QString options = _state.t(texts::options);
     _options->setToolTip(options);

@@ -2,6 +2,7 @@
 
 #include <QFrame>
 
+class QAbstractButton;
 class QLabel;
 class QMenu;
 class QToolButton;
@@ -10,6 +11,7 @@ namespace kavenori {
 
 class LanguageMenu;
 class PosHomeState;
+class PendingChip;
 class PosIconView;
 class RoundedBadge;
 
@@ -26,6 +28,7 @@ public:
     void openOptionsMenu();
     QToolButton* optionsButton() const { return _options; }
     QMenu* optionsMenu() const { return _menu; }
+    QAbstractButton* pendingChip() const;
 
 private:
     PosHomeState& _state;
@@ -34,7 +37,7 @@ private:
     RoundedBadge* _pill;
     PosIconView* _pillIcon;
     QLabel* _pillText;
-    RoundedBadge* _pending;
+    PendingChip* _pending;
     QLabel* _pendingCount;
     QToolButton* _options;
     QMenu* _menu;

@@ -1,5 +1,6 @@
 // The options menu's own flows on the screen's state, with scripted dialogs:
-// returns, stock adjustments and cash sessions, each as the outbox receives it.
+// returns, stock adjustments, cash sessions and the list of operations and alerts,
+// each as the outbox receives it.
 
 #include "support/register_fixture.h"
 
@@ -383,6 +384,65 @@ private slots:
         waitForTask(state()._openSession());
         QCOMPARE(openSession(*reg), open);
         QCOMPARE(outbox(*reg).size(), 1);
+    }
+
+    // Operations and alerts.
+
+    void aRejectedOperationIsSetAsideOnlyWhenConfirmedByARoleThatMay_data() {
+        QTest::addColumn<QString>("role");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<bool>("setAside");
+        QTest::newRow("settings, confirmed") << QStringLiteral("settings") << true << true;
+        QTest::newRow("catalogue, confirmed") << QStringLiteral("catalogue") << true << true;
+        QTest::newRow("settings, declined") << QStringLiteral("settings") << false << false;
+        QTest::newRow("cashier: never asked") << QStringLiteral("cashier") << true << false;
+    }
+
+    void aRejectedOperationIsSetAsideOnlyWhenConfirmedByARoleThatMay() {
+        QFETCH(QString, role);
+        QFETCH(bool, confirmed);
+        QFETCH(bool, setAside);
+        reg.reset();
+        reg = std::make_unique<RegisterFixture>();
+        QJsonObject identity = identityRecord();
+        identity.insert(QStringLiteral("storeMemberships"),
+                        QJsonArray{QJsonObject{{QStringLiteral("storeUuid"), QStringLiteral("s-1")},
+                                               {QStringLiteral("role"), role}}});
+        reg->stores.seedJson(QStringLiteral("pos_identity"), identity);
+        const QJsonObject rejected{
+            {QStringLiteral("uuid"), QStringLiteral("r-1")},
+            {QStringLiteral("type"), QStringLiteral("return")},
+            {QStringLiteral("occurredAt"), QStringLiteral("2026-12-15T09:05:03.007")},
+            {QStringLiteral("payload"), QJsonObject{}}};
+        reg->stores.seedJson(QStringLiteral("pos_outbox"), QJsonArray{rejected});
+        reg->stores.seedJson(
+            QStringLiteral("pos_sync_alerts"),
+            QJsonArray{QJsonObject{{QStringLiteral("uuid"), QStringLiteral("r-1")},
+                                   {QStringLiteral("status"), QStringLiteral("rejected")},
+                                   {QStringLiteral("message"), QStringLiteral("déjà retourné")}}});
+        reg->start();
+        QTRY_COMPARE(state().pendingCount(), 1);
+
+        reg->dialogs->expect<OutboxListing>(0);
+        if (role != QStringLiteral("cashier"))
+            reg->dialogs->expect<ConfirmationRequest>(confirmed);
+        waitForTask(state()._onMenuChoice(QStringLiteral("outbox")));
+        const OutboxListing listing = reg->dialogs->opened<OutboxListing>().first();
+        QCOMPARE(listing.entries.size(), 1);
+        QCOMPARE(listing.entries.first().canSetAside, role != QStringLiteral("cashier"));
+        QCOMPARE(listing.entries.first().message,
+                 QStringLiteral("Une opération POS doit être régularisée : déjà retourné"));
+
+        const QJsonArray kept =
+            reg->stores.storedJson(QStringLiteral("pos_set_aside_operations")).toArray();
+        QCOMPARE(kept.size(), setAside ? 1 : 0);
+        QCOMPARE(outbox(*reg).size(), setAside ? 0 : 1);
+        QCOMPARE(state().pendingCount(), setAside ? 0 : 1);
+        if (setAside) {
+            QCOMPARE(message(), QStringLiteral("Opération mise de côté."));
+            QCOMPARE(kept.first()[QStringLiteral("setAsideBy")][QStringLiteral("uuid")].toString(),
+                     QStringLiteral("u-1"));
+        }
     }
 
     void aFailedStoreIsShownAndChangesNothing() {

@@ -131,6 +131,25 @@ private slots:
         QVERIFY2(reason.contains(QStringLiteral("1 au plus")), qPrintable(reason));
         QCOMPARE(state().pendingCount(), 1);
         QCOMPARE(office->server.stock(branch(), office->simpleProduct), stock + 1);
+
+        // The list from the chip says why; set aside, it is no longer sent and the
+        // chip goes back to 0.
+        reg->dialogs->expect<OutboxListing>(0);
+        reg->dialogs->expect<ConfirmationRequest>(true);
+        waitForTask(state()._showOutbox());
+        const OutboxEntry listed = reg->dialogs->opened<OutboxListing>().first().entries.first();
+        QVERIFY2(listed.message.contains(QStringLiteral("1 au plus")), qPrintable(listed.message));
+        QCOMPARE(listed.state, QStringLiteral("Refusée par le back-office"));
+        QCOMPARE(state().pendingCount(), 0);
+        const QJsonArray setAside =
+            reg->stores.storedJson(QStringLiteral("pos_set_aside_operations")).toArray();
+        QCOMPARE(setAside.size(), 1);
+        QCOMPARE(setAside.first()[QStringLiteral("alert")][QStringLiteral("message")].toString(),
+                 reason);
+        waitForTask(state()._sync());
+        QVERIFY(reg->stores.storedOutbox().isEmpty());
+        QCOMPARE(stored(QStringLiteral("SELECT quantity FROM sale_returns")),
+                 QStringList{QStringLiteral("1")});
     }
 
     void aVariantAdjustmentNamesTheProductAndTheVariant() {

@@ -29,6 +29,8 @@ template <> struct AnswerOf<ReturnRequest> { using type = ReturnAnswer; };
 template <> struct AnswerOf<StockAdjustmentRequest> { using type = StockAdjustmentAnswer; };
 template <> struct AnswerOf<CashAmountRequest> { using type = QString; };
 template <> struct AnswerOf<ReceiptWidthChoice> { using type = int; };
+template <> struct AnswerOf<OutboxListing> { using type = int; };
+template <> struct AnswerOf<ConfirmationRequest> { using type = bool; };
 
 template <typename Request> using Answer = std::optional<typename AnswerOf<Request>::type>;
 
@@ -86,6 +88,12 @@ public:
     }
     QCoro::Task<std::optional<int>> chooseReceiptWidth(ReceiptWidthChoice choice) override {
         return answer(std::move(choice));
+    }
+    QCoro::Task<std::optional<int>> chooseFromOutbox(OutboxListing listing) override {
+        return answer(std::move(listing));
+    }
+    QCoro::Task<bool> askConfirmation(ConfirmationRequest request) override {
+        co_return (co_await answer(std::move(request))).value_or(false);
     }
 
 signals:

@@ -6,6 +6,7 @@
 #include "support/catalogue_fixtures.h"
 
 #include "app/dialog_requests.h"
+#include "app/outbox_listing.h"
 #include "core/wait_for.h"
 #include "ui/dialogs/widget_dialogs.h"
 #include "ui/message_toast.h"
@@ -93,7 +94,7 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<bool>("enterConfirms");
         for (const char* dialog : {"payment", "return", "stock", "opening", "closing", "branch",
-                                   "unlock", "pin", "variant", "width"}) {
+                                   "unlock", "pin", "variant", "width", "outbox"}) {
             QTest::addRow("%s, Enter", dialog) << QString::fromLatin1(dialog) << true;
             QTest::addRow("%s, Escape", dialog) << QString::fromLatin1(dialog) << false;
         }
@@ -155,6 +156,16 @@ private slots:
             checkSheet(window,
                        dialogs.chooseVariant({QStringLiteral("Polo"), {QStringLiteral("M")}}),
                        {QStringLiteral("Polo")}, enterConfirms);
+        } else if (dialog == QStringLiteral("outbox")) {
+            const QJsonArray outbox{
+                QJsonObject{{QStringLiteral("uuid"), QStringLiteral("r-1")},
+                            {QStringLiteral("type"), QStringLiteral("return")}}};
+            const QJsonArray alerts{
+                QJsonObject{{QStringLiteral("uuid"), QStringLiteral("r-1")},
+                            {QStringLiteral("status"), QStringLiteral("rejected")}}};
+            checkSheet(window,
+                       dialogs.chooseFromOutbox(outboxListing(fr, outbox, alerts, {}, true)),
+                       {QStringLiteral("Opérations et alertes")}, enterConfirms);
         } else if (dialog == QStringLiteral("width")) {
             checkSheet(window, dialogs.chooseReceiptWidth(receiptWidthChoice(fr)),
                        {QStringLiteral("Format du ticket")}, enterConfirms);

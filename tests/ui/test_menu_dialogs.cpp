@@ -1,6 +1,6 @@
 // The options menu's sheets as widgets: the return, the stock adjustment with its
-// searchable drop-down, and the cash amount; each usable in a window of 800 by
-// 600 and mirrored in Arabic.
+// searchable drop-down, the cash amount, the list of operations and alerts and its
+// confirmation; each usable in a window of 800 by 600 and mirrored in Arabic.
 
 #include "support/catalogue_fixtures.h"
 
@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
@@ -234,6 +235,70 @@ private slots:
     }
 
     // In Arabic the labels stand on the right, "Ajouter" first on the right.
+    // "Set aside" acts only on an entry that can be set aside, and gives its position.
+    void theOutboxSheetSetsAsideOnlyWhatMayBe() {
+        Window window;
+        OutboxListing listing{QStringLiteral("Opérations et alertes"),
+                              QString(),
+                              QStringLiteral("Mettre de côté"),
+                              QStringLiteral("Fermer"),
+                              {}};
+        for (int i = 0; i < 12; ++i)
+            listing.entries.append(
+                {QString::number(i), QStringLiteral("Vente"), QStringLiteral("15/12/2026 09:05"),
+                 QStringLiteral("État"),
+                 i == 7 ? QStringLiteral("déjà retourné ").repeated(20) : QString(), i == 7});
+        auto answer = window.dialogs.chooseFromOutbox(listing);
+        QVERIFY(window.cardFits());
+        auto* list = window.child<QListWidget>("outboxList");
+        auto* setAside = window.child<QPushButton>("setAsideOperation");
+        QCOMPARE(list->count(), 12);
+        QVERIFY(!setAside->isEnabled());
+        QTest::keyClick(list, Qt::Key_Return); // nothing to set aside there
+        QVERIFY(window.sheet());
+        list->setCurrentRow(7);
+        QVERIFY(setAside->isEnabled());
+        QTest::mouseClick(setAside, Qt::LeftButton);
+        QCOMPARE(waitForTask(std::move(answer)), std::optional(7));
+    }
+
+    void anEmptyOutboxSheetSaysSoAndOnlyCloses() {
+        Window window;
+        auto answer = window.dialogs.chooseFromOutbox({QStringLiteral("Opérations et alertes"),
+                                                       QStringLiteral("Rien"),
+                                                       QStringLiteral("Mettre de côté"),
+                                                       QStringLiteral("Fermer"),
+                                                       {}});
+        QCOMPARE(window.child<QLabel>("outboxEmpty")->text(), QStringLiteral("Rien"));
+        QVERIFY(!window.child<QPushButton>("setAsideOperation"));
+        QTest::mouseClick(window.child<QPushButton>("closeOutbox"), Qt::LeftButton);
+        QCOMPARE(waitForTask(std::move(answer)), std::nullopt);
+    }
+
+    // The keyboard starts on the answer that changes nothing.
+    void theConfirmationStartsOnCancel_data() {
+        QTest::addColumn<bool>("clickConfirm");
+        QTest::newRow("Enter") << false;
+        QTest::newRow("confirm clicked") << true;
+    }
+
+    void theConfirmationStartsOnCancel() {
+        QFETCH(bool, clickConfirm);
+        Window window(Qt::RightToLeft);
+        auto answer = window.dialogs.askConfirmation(
+            {QStringLiteral("Mettre cette opération de côté ?"),
+             QStringLiteral("Elle ne sera plus envoyée."), QStringLiteral("Annuler"),
+             QStringLiteral("Mettre de côté")});
+        QVERIFY(window.cardFits());
+        auto* cancel = window.child<QPushButton>("cancelConfirmation");
+        QTRY_COMPARE(window.sheet()->focusWidget(), cancel);
+        if (clickConfirm)
+            QTest::mouseClick(window.child<QPushButton>("confirmConfirmation"), Qt::LeftButton);
+        else
+            QTest::keyClick(cancel, Qt::Key_Return);
+        QCOMPARE(waitForTask(std::move(answer)), clickConfirm);
+    }
+
     void theSheetsMirrorInArabic() {
         Window window(Qt::RightToLeft);
         auto answer =

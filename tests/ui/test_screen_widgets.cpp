@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -276,6 +277,52 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("Hors ligne")));
         QVERIFY(texts.contains(QStringLiteral("1")));
         QCOMPARE(header->optionsButton()->toolTip(), QStringLiteral("Options"));
+    }
+
+    // The chip opens the list of what waits; a rejected operation is set aside there
+    // after its confirmation, and the chip goes away.
+    void theChipOpensTheListWhereARejectionIsSetAside() {
+        Screen screen;
+        screen.seedSignedIn(true);
+        screen.stores.seedJson(
+            QStringLiteral("pos_outbox"),
+            QJsonArray{QJsonObject{{QStringLiteral("uuid"), QStringLiteral("r-1")},
+                                   {QStringLiteral("type"), QStringLiteral("return")}}});
+        screen.stores.seedJson(
+            QStringLiteral("pos_sync_alerts"),
+            QJsonArray{QJsonObject{{QStringLiteral("uuid"), QStringLiteral("r-1")},
+                                   {QStringLiteral("status"), QStringLiteral("rejected")},
+                                   {QStringLiteral("message"), QStringLiteral("déjà retourné")}}});
+        screen.show();
+        QVERIFY(screen.openUnlockDialog()); // offline, the register starts locked
+        QTest::keyClicks(screen.digits(), QStringLiteral("0123"));
+        QTest::mouseClick(screen.sheetButton(QStringLiteral("Déverrouiller")), Qt::LeftButton);
+        QTRY_COMPARE(screen.home->currentView(), screen.home->sellingView());
+        QTRY_COMPARE(screen.home->state().pendingCount(), 1);
+        auto* header = screen.home->sellingView()->findChild<HeaderBar*>();
+        QTRY_VERIFY(header->pendingChip()->isVisible());
+        QCOMPARE(header->pendingChip()->toolTip(), QStringLiteral("Opérations et alertes"));
+
+        QTest::mouseClick(header->pendingChip(), Qt::LeftButton);
+        QListWidget* list = nullptr;
+        QTRY_VERIFY((list = screen.home->findChild<QListWidget*>(QStringLiteral("outboxList"))));
+        QCOMPARE(list->count(), 1);
+        const QString entry = list->item(0)->text();
+        QVERIFY2(entry.contains(QStringLiteral("Refusée par le back-office")), qPrintable(entry));
+        QVERIFY2(entry.contains(QStringLiteral("déjà retourné")), qPrintable(entry));
+        QTest::mouseClick(screen.sheetButton(QStringLiteral("Mettre de côté")), Qt::LeftButton);
+
+        QLabel* question = nullptr;
+        QTRY_VERIFY(
+            (question = screen.home->findChild<QLabel*>(QStringLiteral("confirmationText"))));
+        QPushButton* confirm = question->parentWidget()->findChild<QPushButton*>(
+            QStringLiteral("confirmConfirmation"));
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QTRY_COMPARE(screen.home->state().pendingCount(), 0);
+        QTRY_VERIFY(!header->pendingChip()->isVisible());
+        QCOMPARE(
+            screen.stores.storedJson(QStringLiteral("pos_set_aside_operations")).toArray().size(),
+            1);
     }
 
     void theMenuFollowsTheRole_data() {

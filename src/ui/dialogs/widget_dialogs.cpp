@@ -1,6 +1,8 @@
 #include "widget_dialogs.h"
 
+#include "confirmation_dialog.h"
 #include "new_branch_dialog.h"
+#include "outbox_dialog.h"
 #include "payment_dialog.h"
 #include "pin_dialog.h"
 #include "receipt_width_dialog.h"
@@ -16,6 +18,10 @@ namespace {
 // A dialog asked for once the screen is gone answers nothing.
 template <typename Answer> QCoro::Task<std::optional<Answer>> nothing() {
     co_return std::nullopt;
+}
+
+QCoro::Task<bool> refused() {
+    co_return false;
 }
 
 } // namespace
@@ -57,6 +63,14 @@ QCoro::Task<std::optional<QString>> WidgetDialogs::askCashAmount(CashAmountReque
 
 QCoro::Task<std::optional<int>> WidgetDialogs::chooseReceiptWidth(ReceiptWidthChoice choice) {
     return _screen ? chooseReceiptWidthOver(_screen, _content, std::move(choice)) : nothing<int>();
+}
+
+QCoro::Task<std::optional<int>> WidgetDialogs::chooseFromOutbox(OutboxListing listing) {
+    return _screen ? chooseFromOutboxOver(_screen, _content, std::move(listing)) : nothing<int>();
+}
+
+QCoro::Task<bool> WidgetDialogs::askConfirmation(ConfirmationRequest request) {
+    return _screen ? askConfirmationOver(_screen, _content, std::move(request)) : refused();
 }
 
 } // namespace kavenori

@@ -22,6 +22,8 @@ public:
     askStockAdjustment(StockAdjustmentRequest request) override;
     QCoro::Task<std::optional<QString>> askCashAmount(CashAmountRequest request) override;
     QCoro::Task<std::optional<int>> chooseReceiptWidth(ReceiptWidthChoice choice) override;
+    QCoro::Task<std::optional<int>> chooseFromOutbox(OutboxListing listing) override;
+    QCoro::Task<bool> askConfirmation(ConfirmationRequest request) override;
 
 private:
     QPointer<QWidget> _screen;
