@@ -186,8 +186,10 @@ public:
     }
     // Stops the probe and prints its answers' times, row by row.
     void report() {
+        // Waited for with the event loop running: the client's last question is
+        // answered, not held until its own timeout by a thread blocked here.
         _process.terminate();
-        _process.waitForFinished(30000);
+        runUntil([&] { return _process.state() == QProcess::NotRunning; }, 30000);
         std::vector<std::pair<qint64, double>> answers; // sent (ns), took (ms)
         for (const QByteArray& line : _process.readAllStandardOutput().split('\n')) {
             const QList<QByteArray> fields = line.split(' ');
@@ -244,8 +246,12 @@ struct Rows {
         // meter stops.
         runUntil([] { return false; }, 100);
         meter.stop();
-        if (probe)
+        if (probe) {
             probe->note(situation, fromNs, monotonicNs());
+            // The client's questions of this row are answered before the next row's
+            // set-up (thousands of sales written at once) holds the thread.
+            runUntil([] { return false; }, 50);
+        }
         std::printf("%-58s stall %6.1f ms (%3d >16)  UI busy %6.1f ms (%3d >16)  took %6.0f ms"
                     "  idle stall %4.1f ms  resident %4.0f MB before, %4.0f MB after, peak %4.0f "
                     "MB\n",
