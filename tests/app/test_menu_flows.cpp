@@ -404,10 +404,7 @@ private slots:
         QFETCH(bool, setAside);
         reg.reset();
         reg = std::make_unique<RegisterFixture>();
-        QJsonObject identity = identityRecord();
-        identity.insert(QStringLiteral("storeMemberships"),
-                        QJsonArray{QJsonObject{{QStringLiteral("storeUuid"), QStringLiteral("s-1")},
-                                               {QStringLiteral("role"), role}}});
+        const QJsonObject identity = identityWithRole(role);
         reg->stores.seedJson(QStringLiteral("pos_identity"), identity);
         const QJsonObject rejected{
             {QStringLiteral("uuid"), QStringLiteral("r-1")},

@@ -145,6 +145,14 @@ QJsonObject identityRecord(const QString& uuid, const QString& storeUuid) {
     };
 }
 
+QJsonObject identityWithRole(const QString& role) {
+    QJsonObject identity = identityRecord();
+    identity.insert(QStringLiteral("storeMemberships"),
+                    QJsonArray{QJsonObject{{QStringLiteral("storeUuid"), QStringLiteral("s-1")},
+                                           {QStringLiteral("role"), role}}});
+    return identity;
+}
+
 ProductRecords recordsOf(const QJsonArray& products) {
     return ProductRecords::fromArray(products);
 }

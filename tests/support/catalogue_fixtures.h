@@ -27,5 +27,7 @@ ProductRecords recordsOf(const QJsonArray& products);
 // A signed-in identity for one store.
 QJsonObject identityRecord(const QString& uuid = QStringLiteral("u-1"),
                            const QString& storeUuid = QStringLiteral("s-1"));
+// The same identity ("u-1" of "s-1") with this role in the store.
+QJsonObject identityWithRole(const QString& role);
 
 } // namespace kavenori::testing

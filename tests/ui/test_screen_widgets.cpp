@@ -338,10 +338,7 @@ private slots:
         QFETCH(QString, role);
         QFETCH(bool, stock);
         QFETCH(bool, branch);
-        QJsonObject identity = identityRecord();
-        identity.insert(QStringLiteral("storeMemberships"),
-                        QJsonArray{QJsonObject{{QStringLiteral("storeUuid"), QStringLiteral("s-1")},
-                                               {QStringLiteral("role"), role}}});
+        const QJsonObject identity = identityWithRole(role);
         Screen screen;
         screen.seedSignedIn(true, identity);
         screen.show();
