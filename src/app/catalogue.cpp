@@ -24,15 +24,17 @@ void deleteOffThread(const Catalogue* catalogue) {
 
 } // namespace
 
+void Catalogue::Indexes::add(const QJsonObject& product) {
+    search.add(product);
+    codes.add(product);
+    stockEntries.add(product);
+}
+
 std::shared_ptr<const Catalogue::Indexes> Catalogue::indexesOf(const ProductRecords& products) {
     auto indexes = std::make_shared<Indexes>();
     indexes->search.reserve(products.size(), products.size() * 80);
-    for (qsizetype i = 0; i < products.size(); ++i) {
-        const QJsonObject product = products.at(i); // decoded once for the three
-        indexes->search.add(product);
-        indexes->codes.add(product);
-        indexes->stockEntries.add(product);
-    }
+    for (qsizetype i = 0; i < products.size(); ++i)
+        indexes->add(products.at(i)); // decoded once for the three
     indexes->codes.finish();
     indexes->search.squeeze();
     return indexes;
@@ -48,6 +50,25 @@ Catalogue::Catalogue(ProductRecords products, std::shared_ptr<const Indexes> ind
 std::shared_ptr<const Catalogue> Catalogue::heldIn(ProductRecords sameProducts) const {
     return std::shared_ptr<const Catalogue>(
         new Catalogue(std::move(sameProducts), _indexes, _version), deleteOffThread);
+}
+
+std::shared_ptr<const Catalogue>
+Catalogue::withChangedRecords(ProductRecords products, const QList<qsizetype>& changed) const {
+    if (products.size() != size())
+        return nullptr;
+    for (const qsizetype position : changed) {
+        // What each index holds of the product, before and after.
+        Indexes before;
+        Indexes after;
+        before.add(product(int(position)));
+        after.add(products.at(position));
+        before.codes.finish();
+        after.codes.finish();
+        if (!(before == after))
+            return nullptr;
+    }
+    return std::shared_ptr<const Catalogue>(
+        new Catalogue(std::move(products), _indexes, nextVersion()), deleteOffThread);
 }
 
 std::shared_ptr<const Catalogue> Catalogue::empty() {
@@ -81,8 +102,18 @@ QFuture<std::shared_ptr<const Catalogue>> catalogueFor(ProductRecords products,
                                                        std::shared_ptr<const Catalogue> current) {
     return QtConcurrent::run(
         &catalogueWorker(), [products = std::move(products), current = std::move(current)] {
-            if (current && current->products() == products)
-                return current->heldIn(products);
+            if (current) {
+                const std::optional<QList<qsizetype>> changed =
+                    products.changedSince(current->products());
+                if (changed && changed->isEmpty())
+                    return current->heldIn(products);
+                if (changed) {
+                    if (auto updated = current->withChangedRecords(products, *changed))
+                        return updated;
+                } else if (current->products() == products) {
+                    return current->heldIn(products);
+                }
+            }
             return std::shared_ptr<const Catalogue>(new Catalogue(products), deleteOffThread);
         });
 }

@@ -35,6 +35,9 @@ public:
     // products, so the screen compares versions, never products.
     quint64 version() const { return _version; }
     bool sameContent(const Catalogue& other) const { return _version == other._version; }
+    // Whether the two search, scan and list the stock the same way: the same
+    // positions match the same queries (what changed is a stock or a price).
+    bool sameIndexes(const Catalogue& other) const { return _indexes == other._indexes; }
 
     // The product (and variant) a scanned or typed code names.
     struct Found {
@@ -48,11 +51,23 @@ public:
     // and the version are shared.
     std::shared_ptr<const Catalogue> heldIn(ProductRecords sameProducts) const;
 
+    // A new version with these products, which are this one's with the records at
+    // the changed positions replaced (ProductRecords::changedSince), when no index
+    // changes with them: the indexes are shared and only the changed records are
+    // decoded, twice each. None when a changed record is new or searches, scans or
+    // lists its stock otherwise (a title, a code, a variant): the caller builds
+    // the catalogue again.
+    std::shared_ptr<const Catalogue> withChangedRecords(ProductRecords products,
+                                                        const QList<qsizetype>& changed) const;
+
 private:
     struct Indexes {
         ProductSearchIndex search;
         ProductCodes codes;
         StockEntryIndex stockEntries;
+
+        void add(const QJsonObject& product);
+        bool operator==(const Indexes&) const = default;
     };
     Catalogue(ProductRecords products, std::shared_ptr<const Indexes> indexes, quint64 version);
     static std::shared_ptr<const Indexes> indexesOf(const ProductRecords& products);

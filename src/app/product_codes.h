@@ -46,11 +46,15 @@ public:
     // The hash a lower-cased code is kept as (two codes may share one).
     static quint32 hashOf(const QString& lowerCased);
 
+    // Equal when they hold the same hashes for the same products and variants.
+    bool operator==(const ProductCodes&) const = default;
+
 private:
     struct Entry {
         quint32 hash;
         qint32 product;
         qint32 variant;
+        bool operator==(const Entry&) const = default;
     };
     enum class Kind { Code, Title };
 

@@ -20,10 +20,10 @@ void ProductSearchIndex::add(const QJsonObject& product) {
 }
 
 void ProductFilter::setCatalogue(std::shared_ptr<const Catalogue> catalogue) {
-    // The same content gives the same positions: the last result still holds.
-    const bool sameContent = _catalogue && catalogue && _catalogue->sameContent(*catalogue);
+    // The same indexes give the same positions: the last result still holds.
+    const bool sameIndexes = _catalogue && catalogue && _catalogue->sameIndexes(*catalogue);
     _catalogue = std::move(catalogue);
-    if (!sameContent)
+    if (!sameIndexes)
         _hasLast = false;
 }
 

@@ -18,6 +18,7 @@ public:
     void add(const QJsonObject& product);
 
     qsizetype productCount() const { return entryCount(); }
+    bool operator==(const ProductSearchIndex&) const = default;
 };
 
 class Catalogue;

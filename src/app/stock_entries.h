@@ -27,6 +27,8 @@ public:
     // (already normalised, not empty), in order.
     QList<int> variantsMatching(const QString& query) const;
 
+    bool operator==(const StockEntryIndex&) const = default;
+
 private:
     QList<int> _firstEntries;      // per product: the position of its own entry
     TextSearchIndex _variantTexts; // per entry; a product's own entry holds no text

@@ -34,6 +34,9 @@ public:
     // The query as the index compares it: lower-cased, surrounding white space removed.
     static QString normalisedQuery(const QString& text);
 
+    // Equal when they hold the same texts for the same entries.
+    bool operator==(const TextSearchIndex&) const = default;
+
 private:
     QByteArray _texts;  // every entry's texts, separated so no match spans two of them
     QList<int> _starts; // where each entry's texts begin in _texts

@@ -189,15 +189,22 @@ ProductRecords mergedCatalogue(const ProductRecords& stored, const ProductRecord
             removed.insert(*known);
     }
     ProductRecords::Builder merged(stored.jsonText().size());
+    QList<qsizetype> changedPositions;
     for (qsizetype at = 0; at < sources.size(); ++at) {
         if (removed.contains(at))
             continue;
         const qsizetype source = sources.at(at);
-        if (source >= 0)
+        if (source >= 0) {
             merged.append(stored, source);
-        else
+        } else {
             merged.append(changed, -1 - source);
+            changedPositions.append(at);
+        }
     }
+    // Without removals every record keeps its position: what changed is known, so
+    // that what is built from the records (the screen's indexes) follows only that.
+    if (removed.isEmpty())
+        merged.madeFrom(stored, std::move(changedPositions));
     return merged.take();
 }
 

@@ -137,6 +137,14 @@ bool ProductRecords::operator==(const ProductRecords& other) const {
     return _data == other._data || _data->text == other._data->text;
 }
 
+std::optional<QList<qsizetype>> ProductRecords::changedSince(const ProductRecords& earlier) const {
+    if (_data == earlier._data)
+        return QList<qsizetype>();
+    if (_data->origin.lock() != earlier._data)
+        return std::nullopt;
+    return _data->changedSinceOrigin;
+}
+
 ProductRecords::Builder::Builder(qsizetype expectedBytes)
     : _data(std::make_shared<ProductRecordsData>()) {
     _data->text = QByteArrayLiteral("[");
@@ -158,6 +166,12 @@ void ProductRecords::Builder::append(const QJsonValue& element) {
 
 void ProductRecords::Builder::append(const ProductRecords& records, qsizetype position) {
     append(records.text(position), records.uuidText(position));
+}
+
+void ProductRecords::Builder::madeFrom(const ProductRecords& origin,
+                                       QList<qsizetype> changedPositions) {
+    _data->origin = origin._data;
+    _data->changedSinceOrigin = std::move(changedPositions);
 }
 
 ProductRecords ProductRecords::Builder::take() {

@@ -25,6 +25,11 @@ struct ProductRecordsData {
     QList<qsizetype> starts;     // where each record's text starts in `text`
     QByteArray uuids;            // every record's uuid in UTF-8, one after another
     QList<qsizetype> uuidStarts; // where each uuid starts in `uuids`
+    // When the list was made from another by replacing records in place and
+    // appending some: that list (not kept alive for this) and the positions whose
+    // records differ from it, in order.
+    std::weak_ptr<const ProductRecordsData> origin;
+    QList<qsizetype> changedSinceOrigin;
 };
 
 class ProductRecords {
@@ -59,6 +64,11 @@ public:
     // Equal when their texts are equal.
     bool operator==(const ProductRecords& other) const;
 
+    // The positions whose records differ from `earlier`'s, in order, when this list
+    // was made from `earlier` (Builder::madeFrom); none when that is not known.
+    // Costs nothing: it says what the builder was told, without comparing.
+    std::optional<QList<qsizetype>> changedSince(const ProductRecords& earlier) const;
+
     // Builds a list one record at a time.
     class Builder {
     public:
@@ -68,6 +78,9 @@ public:
         void append(const QJsonValue& element);
         // Appends the record at this position of another list.
         void append(const ProductRecords& records, qsizetype position);
+        // Says that the list being built is `origin` with the records at these
+        // positions (in order) replaced or appended, and every other one as it stands.
+        void madeFrom(const ProductRecords& origin, QList<qsizetype> changedPositions);
         ProductRecords take();
 
     private:

@@ -120,6 +120,80 @@ private slots:
         filter.setCatalogue(changed.result());
         QCOMPARE(filter.apply(QStringLiteral("caf")), (QList<int>{0, 1, 5}));
     }
+
+    // A pull that changes records in place says which (ProductRecords::changedSince):
+    // a change no index reads keeps the indexes; any other builds them again.
+    void aCatalogueFollowsTheRecordsAPullChanged_data() {
+        QTest::addColumn<QJsonObject>("changed"); // replaces p1, or is added when it is not p1
+        QTest::addColumn<bool>("indexesKept");
+        QTest::addColumn<QString>("code");     // a scan afterwards finds...
+        QTest::addColumn<int>("scanned");      // ...the product at this position
+        QTest::addColumn<QString>("query");    // found by the search afterwards...
+        QTest::addColumn<QList<int>>("found"); // ...at these positions
+        const auto p1 = [](QJsonObject fields) {
+            fields.insert(QStringLiteral("uuid"), QStringLiteral("p1"));
+            fields.insert(QStringLiteral("barcode"), 6130000000028.0);
+            fields.insert(QStringLiteral("title"), QStringLiteral("Thé vert"));
+            return fields;
+        };
+        QTest::newRow("a price and a stock: kept")
+            << p1({{QStringLiteral("price"), 180}, {QStringLiteral("stock"), 3}}) << true
+            << QStringLiteral("caf-250") << 0 << QStringLiteral("thé") << QList<int>{1};
+        QTest::newRow("a title: built again")
+            << p1({{QStringLiteral("titleFr"), QStringLiteral("Café glacé")}}) << false
+            << QStringLiteral("café glacé") << 1 << QStringLiteral("caf") << QList<int>{0, 1, 5};
+        QTest::newRow("a variant's code: built again")
+            << p1({{QStringLiteral("variants"),
+                    QJsonArray{QJsonObject{{QStringLiteral("barcode"), QStringLiteral("V-1")}}}}})
+            << false << QStringLiteral("v-1") << 1 << QStringLiteral("thé") << QList<int>{1};
+        QTest::newRow("a new product: built again")
+            << QJsonObject{{QStringLiteral("uuid"), QStringLiteral("p6")},
+                           {QStringLiteral("sku"), QStringLiteral("THE-9")},
+                           {QStringLiteral("titleFr"), QStringLiteral("Thé noir")}}
+            << false << QStringLiteral("the-9") << 6 << QStringLiteral("thé") << QList<int>{1, 6};
+    }
+
+    void aCatalogueFollowsTheRecordsAPullChanged() {
+        QFETCH(QJsonObject, changed);
+        QFETCH(bool, indexesKept);
+        QFETCH(QString, code);
+        QFETCH(int, scanned);
+        QFETCH(QString, query);
+        QFETCH(QList<int>, found);
+        const ProductRecords before = recordsOf(oddCatalogue());
+        const auto current = std::make_shared<const Catalogue>(before);
+        const bool added =
+            changed.value(QStringLiteral("uuid")) != QJsonValue(QStringLiteral("p1"));
+        const qsizetype position = added ? before.size() : 1;
+        ProductRecords::Builder builder;
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            if (i == position)
+                builder.append(changed);
+            else
+                builder.append(before, i);
+        }
+        if (added)
+            builder.append(changed);
+        builder.madeFrom(before, {position});
+        const ProductRecords after = builder.take();
+
+        QFuture<std::shared_ptr<const Catalogue>> next = catalogueFor(after, current);
+        QTRY_VERIFY(next.isFinished());
+        const std::shared_ptr<const Catalogue> catalogue = next.result();
+        QVERIFY(!catalogue->sameContent(*current));
+        QCOMPARE(catalogue->sameIndexes(*current), indexesKept);
+        QCOMPARE(catalogue->product(int(position)), changed);
+        const std::optional<Catalogue::Found> scan = catalogue->findCode(code);
+        QVERIFY(scan);
+        QCOMPARE(scan->product, catalogue->product(scanned));
+        ProductFilter filter;
+        filter.setCatalogue(catalogue);
+        QCOMPARE(filter.apply(query), found);
+        // A catalogue built whole from the same records answers the same.
+        ProductFilter whole;
+        whole.setCatalogue(std::make_shared<const Catalogue>(recordsOf(after.toArray())));
+        QCOMPARE(whole.apply(query), found);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProductFilter)

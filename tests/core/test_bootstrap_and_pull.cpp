@@ -4,6 +4,7 @@
 #include "core/http_error.h"
 #include "core/json_read.h"
 #include "core/products_answer.h"
+#include "core/store_keys.h"
 
 #include <QTest>
 
@@ -208,6 +209,8 @@ private slots:
         QTest::addColumn<QJsonObject>("answer");
         QTest::addColumn<QJsonArray>("uuids");
         QTest::addColumn<QByteArray>("cursor");
+        // The positions the merged records say changed, when they can say it.
+        QTest::addColumn<std::optional<QList<int>>>("changedPositions");
         QTest::newRow("changed keeps its place, new ones go last in answer order")
             << QByteArray("5")
             << QJsonObject{{QStringLiteral("products"),
@@ -218,13 +221,13 @@ private slots:
                            {QStringLiteral("cursor"), 42}}
             << QJsonArray{QStringLiteral("p-1"), QStringLiteral("p-2"), QStringLiteral("p-3"),
                           QStringLiteral("p-9"), QStringLiteral("p-8")}
-            << QByteArray("42");
+            << QByteArray("42") << std::optional(QList<int>{1, 3, 4});
         QTest::newRow("deleting an unknown product changes nothing; no cursor keeps the stored one")
             << QByteArray("5")
             << QJsonObject{{QStringLiteral("deletedProductUuids"),
                             QJsonArray{QStringLiteral("p-77")}}}
             << QJsonArray{QStringLiteral("p-1"), QStringLiteral("p-2"), QStringLiteral("p-3")}
-            << QByteArray("5");
+            << QByteArray("5") << std::optional(QList<int>{});
         QTest::newRow("changed and deleted in one answer: gone")
             << QByteArray("")
             << QJsonObject{{QStringLiteral("products"),
@@ -232,7 +235,8 @@ private slots:
                            {QStringLiteral("deletedProductUuids"),
                             QJsonArray{QStringLiteral("p-2"), QStringLiteral("p-1")}},
                            {QStringLiteral("cursor"), QStringLiteral("c-7")}}
-            << QJsonArray{QStringLiteral("p-3")} << QByteArray("c-7");
+            << QJsonArray{QStringLiteral("p-3")} << QByteArray("c-7")
+            << std::optional<QList<int>>(); // positions moved: not said
     }
 
     void thePullMergesChangesAndAdvancesTheCursor() {
@@ -240,6 +244,7 @@ private slots:
         QFETCH(QJsonObject, answer);
         QFETCH(QJsonArray, uuids);
         QFETCH(QByteArray, cursor);
+        QFETCH(std::optional<QList<int>>, changedPositions);
         SyncFixture fixture(
             [&](const RecordedRequest&) { return std::optional(ScriptedAnswer::data(answer)); });
         fixture.stores.seedJson(
@@ -251,6 +256,8 @@ private slots:
                                 QJsonObject{{QStringLiteral("uuid"), QStringLiteral("b-1")}});
         fixture.stores.seedText(QStringLiteral("pos_cursor"), storedCursor);
         const qsizetype writesBefore = fixture.stores.preferencesBackend->applyCount();
+        Preferences& prefs = *fixture.stores.stores.preferences;
+        const ProductRecords before = waitForTask(prefs.readRecords(keys::catalogue));
         waitForTask(fixture.repo->pullChanges());
 
         const RecordedRequest sent = fixture.server.requests().first();
@@ -267,6 +274,12 @@ private slots:
         QCOMPARE(fixture.stores.stored(QStringLiteral("pos_cursor")), StoredValue::ofText(cursor));
         QVERIFY(fixture.stores.preferencesBackend->applyCount() <=
                 writesBefore + 1); // one transaction
+        // What changed is said, so that the screen's indexes and the store follow only that.
+        const std::optional<QList<qsizetype>> said =
+            waitForTask(prefs.readRecords(keys::catalogue)).changedSince(before);
+        QCOMPARE(said.has_value(), changedPositions.has_value());
+        if (said)
+            QCOMPARE(QList<int>(said->cbegin(), said->cend()), *changedPositions);
         // A changed record replaces the stored one whole.
         const bool p2Changed = uuidsOf(answer.value(QStringLiteral("products")).toArray())
                                    .contains(QStringLiteral("p-2"));
