@@ -31,18 +31,20 @@ using namespace kavenori::bench;
 
 namespace {
 
-// The stored value of a key, read straight from the preferences' SQLite file.
+// The stored records of a key (chunks of records, in order), read straight from the
+// preferences' SQLite file into one buffer.
 qsizetype storedBytes(const QString& path, const QString& key) {
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_prepare_v2(db, "SELECT value FROM preferences WHERE key = ?1", -1, &select, nullptr);
+    sqlite3_prepare_v2(db, "SELECT records FROM record_chunks WHERE key = ?1 ORDER BY chunk", -1,
+                       &select, nullptr);
     const QByteArray name = key.toUtf8();
     sqlite3_bind_text(select, 1, name.constData(), int(name.size()), SQLITE_STATIC);
     QByteArray value;
-    if (sqlite3_step(select) == SQLITE_ROW)
-        value = QByteArray(static_cast<const char*>(sqlite3_column_blob(select, 0)),
-                           sqlite3_column_bytes(select, 0));
+    while (sqlite3_step(select) == SQLITE_ROW)
+        value.append(static_cast<const char*>(sqlite3_column_blob(select, 0)),
+                     sqlite3_column_bytes(select, 0));
     sqlite3_finalize(select);
     sqlite3_close(db);
     return value.size();

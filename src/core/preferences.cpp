@@ -86,6 +86,24 @@ std::optional<StoredValue> encode(const Value& held, StoredForm form) {
     return StoredValue::ofText(QByteArrayLiteral("null"));
 }
 
+// The store's change for a key's new value; for records, with what changed since
+// the records the key held (which the store holds: writes are made in order).
+PreferenceChange changeOf(const PreferenceKey& key, const Value& value,
+                          const std::optional<Value>& before) {
+    PreferenceChange change{key.name, encode(value, key.form), std::nullopt};
+    const auto* records = std::get_if<ProductRecords>(&value);
+    if (!records)
+        return change;
+    RecordsWrite written{*records, std::nullopt};
+    const auto* earlier = before ? std::get_if<ProductRecords>(&*before) : nullptr;
+    if (earlier) {
+        if (std::optional<QList<qsizetype>> positions = records->changedSince(*earlier))
+            written.changed = RecordsChanged{earlier->size(), std::move(*positions)};
+    }
+    change.records = std::move(written);
+    return change;
+}
+
 const QString setAsideMark = QStringLiteral("_unreadable_");
 
 QString backupKeyFor(const QString& key, PreferencesStore& store) {
@@ -235,7 +253,7 @@ QFuture<WriteOutcome> Preferences::startWriting(QList<Change> changes,
                         if (const auto old = store->read(key.name); old && !decode(*old, key.form))
                             storeChanges.append(setAside(key.name, *old, *store));
                     }
-                    storeChanges.append({key.name, encode(value, key.form)});
+                    storeChanges.append(changeOf(key, value, before.at(i)));
                 }
                 OutboxRows::Plan plan;
                 if (!outboxEdit.isEmpty())

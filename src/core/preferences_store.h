@@ -1,5 +1,7 @@
 #pragma once
 
+#include "product_records.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -22,10 +24,26 @@ struct StoredValue {
     bool operator==(const StoredValue&) const = default;
 };
 
+// What changed in a list of records since the list a store holds under its key.
+struct RecordsChanged {
+    qsizetype earlierSize = 0;  // records in the list it was changed from
+    QList<qsizetype> positions; // in order; those from earlierSize on were added
+};
+
+// A list of records written under a key, and what changed since the list the store
+// holds there when that is known, so that a store may write only the records that
+// changed.
+struct RecordsWrite {
+    ProductRecords records;
+    std::optional<RecordsChanged> changed;
+};
+
 // Sets a key, or removes it when there is no value.
 struct PreferenceChange {
     QString key;
     std::optional<StoredValue> value;
+    // Set when the value is a list of records (the value is its JSON array's text).
+    std::optional<RecordsWrite> records = std::nullopt;
 };
 
 // One operation of the outbox as stored: its row, which orders the outbox and

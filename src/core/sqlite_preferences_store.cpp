@@ -1,5 +1,6 @@
 #include "sqlite_preferences_store.h"
 
+#include "sqlite_statements.h"
 #include "store_error.h"
 
 #include <QFile>
@@ -12,20 +13,6 @@ namespace {
 
 constexpr const char* kindText = "text";
 constexpr const char* kindBoolean = "boolean";
-
-class StatementReset {
-public:
-    explicit StatementReset(sqlite3_stmt* statement) : _statement(statement) {}
-    ~StatementReset() {
-        sqlite3_reset(_statement);
-        sqlite3_clear_bindings(_statement);
-    }
-    StatementReset(const StatementReset&) = delete;
-    StatementReset& operator=(const StatementReset&) = delete;
-
-private:
-    sqlite3_stmt* _statement;
-};
 
 // A value's bytes are read and written through an incremental blob handle, in
 // place in the database's pages: a statement would hold the whole value in one
@@ -81,28 +68,29 @@ SqlitePreferencesStore::SqlitePreferencesStore(const QString& filePath) : _path(
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
     try {
         if (sqlite3_open_v2(filePath.toUtf8().constData(), &_db, flags, nullptr) != SQLITE_OK)
-            fail(QStringLiteral("cannot open"));
+            file().fail(QStringLiteral("cannot open"));
         sqlite3_busy_timeout(_db, 5000);
-        execute("PRAGMA journal_mode=WAL");
-        execute("PRAGMA synchronous=FULL");
-        execute("CREATE TABLE IF NOT EXISTS preferences ("
-                " key TEXT PRIMARY KEY NOT NULL,"
-                " kind TEXT NOT NULL CHECK (kind IN ('text', 'boolean')),"
-                " value NOT NULL)");
-        _select = prepare("SELECT kind, iif(kind = 'boolean', value, NULL), rowid"
-                          " FROM preferences WHERE key = ?1");
-        _upsert = prepare("INSERT INTO preferences (key, kind, value) VALUES (?1, ?2, ?3)"
-                          " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind,"
-                          " value = excluded.value RETURNING rowid");
-        _delete = prepare("DELETE FROM preferences WHERE key = ?1");
-        _keys = prepare("SELECT key FROM preferences");
+        file().execute("PRAGMA journal_mode=WAL");
+        file().execute("PRAGMA synchronous=FULL");
+        file().execute("CREATE TABLE IF NOT EXISTS preferences ("
+                       " key TEXT PRIMARY KEY NOT NULL,"
+                       " kind TEXT NOT NULL CHECK (kind IN ('text', 'boolean')),"
+                       " value NOT NULL)");
+        _select = file().prepare("SELECT kind, iif(kind = 'boolean', value, NULL), rowid"
+                                 " FROM preferences WHERE key = ?1");
+        _upsert = file().prepare("INSERT INTO preferences (key, kind, value) VALUES (?1, ?2, ?3)"
+                                 " ON CONFLICT (key) DO UPDATE SET kind = excluded.kind,"
+                                 " value = excluded.value RETURNING rowid");
+        _delete = file().prepare("DELETE FROM preferences WHERE key = ?1");
+        _keys = file().prepare("SELECT key FROM preferences");
         // One row per queued operation; the row orders the outbox (oldest first).
-        execute("CREATE TABLE IF NOT EXISTS outbox ("
-                " row INTEGER PRIMARY KEY NOT NULL,"
-                " operation BLOB NOT NULL)");
-        _outboxRows = prepare("SELECT row, operation FROM outbox ORDER BY row");
-        _outboxInsert = prepare("INSERT INTO outbox (row, operation) VALUES (?1, ?2)");
-        _outboxDelete = prepare("DELETE FROM outbox WHERE row = ?1");
+        file().execute("CREATE TABLE IF NOT EXISTS outbox ("
+                       " row INTEGER PRIMARY KEY NOT NULL,"
+                       " operation BLOB NOT NULL)");
+        _outboxRows = file().prepare("SELECT row, operation FROM outbox ORDER BY row");
+        _outboxInsert = file().prepare("INSERT INTO outbox (row, operation) VALUES (?1, ?2)");
+        _outboxDelete = file().prepare("DELETE FROM outbox WHERE row = ?1");
+        _lists = std::make_unique<SqliteRecordLists>(file());
     } catch (...) {
         close();
         throw;
@@ -114,6 +102,7 @@ SqlitePreferencesStore::~SqlitePreferencesStore() {
 }
 
 void SqlitePreferencesStore::close() {
+    _lists.reset();
     sqlite3_finalize(_select);
     sqlite3_finalize(_upsert);
     sqlite3_finalize(_delete);
@@ -132,17 +121,21 @@ std::optional<StoredValue> SqlitePreferencesStore::read(const QString& key) {
     StatementReset reset(_select);
     sqlite3_bind_text(_select, 1, keyUtf8.constData(), int(keyUtf8.size()), SQLITE_STATIC);
     const int step = sqlite3_step(_select);
-    if (step == SQLITE_DONE)
+    if (step == SQLITE_DONE) {
+        // A list of records is kept in chunks; an earlier version kept it here, whole.
+        if (std::optional<QByteArray> list = _lists->read(key))
+            return StoredValue::ofText(std::move(*list));
         return std::nullopt;
+    }
     if (step != SQLITE_ROW)
-        fail(QStringLiteral("cannot read %1").arg(key));
+        file().fail(QStringLiteral("cannot read %1").arg(key));
     const auto* kind = reinterpret_cast<const char*>(sqlite3_column_text(_select, 0));
     if (kind && qstrcmp(kind, kindBoolean) == 0)
         return StoredValue::ofBoolean(sqlite3_column_int(_select, 1) != 0);
     const std::optional<QByteArray> text =
         Blob(_db, sqlite3_column_int64(_select, 2), false).read();
     if (!text)
-        fail(QStringLiteral("cannot read %1").arg(key));
+        file().fail(QStringLiteral("cannot read %1").arg(key));
     return StoredValue::ofText(*text);
 }
 
@@ -154,8 +147,8 @@ QStringList SqlitePreferencesStore::keys() {
         found.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(_keys, 0)),
                                        sqlite3_column_bytes(_keys, 0)));
     if (step != SQLITE_DONE)
-        fail(QStringLiteral("cannot list the keys"));
-    return found;
+        file().fail(QStringLiteral("cannot list the keys"));
+    return found + _lists->keys();
 }
 
 QList<OutboxRow> SqlitePreferencesStore::outboxRows() {
@@ -168,7 +161,7 @@ QList<OutboxRow> SqlitePreferencesStore::outboxRows() {
                       QByteArray(bytes, sqlite3_column_bytes(_outboxRows, 1))});
     }
     if (step != SQLITE_DONE)
-        fail(QStringLiteral("cannot read the outbox"));
+        file().fail(QStringLiteral("cannot read the outbox"));
     return found;
 }
 
@@ -176,35 +169,45 @@ void SqlitePreferencesStore::apply(const QList<PreferenceChange>& changes,
                                    const OutboxChange& outbox) {
     if (changes.isEmpty() && outbox.isEmpty())
         return;
-    execute("BEGIN IMMEDIATE");
+    file().execute("BEGIN IMMEDIATE");
     try {
         for (const PreferenceChange& change : changes) {
-            if (change.value) {
-                upsert(change.key, *change.value);
+            // A key holds either a value or a list of records: writing one removes the other.
+            if (change.records) {
+                removeValue(change.key);
+                _lists->write(change.key, *change.records);
                 continue;
             }
-            const QByteArray keyUtf8 = change.key.toUtf8();
-            StatementReset reset(_delete);
-            sqlite3_bind_text(_delete, 1, keyUtf8.constData(), int(keyUtf8.size()), SQLITE_STATIC);
-            step(_delete, QStringLiteral("cannot write %1").arg(change.key));
+            _lists->remove(change.key);
+            if (change.value)
+                upsert(change.key, *change.value);
+            else
+                removeValue(change.key);
         }
         for (const qint64 row : outbox.removed) {
             StatementReset reset(_outboxDelete);
             sqlite3_bind_int64(_outboxDelete, 1, row);
-            step(_outboxDelete, QStringLiteral("cannot remove from the outbox"));
+            file().step(_outboxDelete, QStringLiteral("cannot remove from the outbox"));
         }
         for (const OutboxRow& added : outbox.added) {
             StatementReset reset(_outboxInsert);
             sqlite3_bind_int64(_outboxInsert, 1, added.row);
             sqlite3_bind_blob64(_outboxInsert, 2, added.json.constData(),
                                 sqlite3_uint64(added.json.size()), SQLITE_STATIC);
-            step(_outboxInsert, QStringLiteral("cannot add to the outbox"));
+            file().step(_outboxInsert, QStringLiteral("cannot add to the outbox"));
         }
-        execute("COMMIT");
+        file().execute("COMMIT");
     } catch (...) {
         sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
+}
+
+void SqlitePreferencesStore::removeValue(const QString& key) {
+    const QByteArray keyUtf8 = key.toUtf8();
+    StatementReset reset(_delete);
+    sqlite3_bind_text(_delete, 1, keyUtf8.constData(), int(keyUtf8.size()), SQLITE_STATIC);
+    file().step(_delete, QStringLiteral("cannot write %1").arg(key));
 }
 
 void SqlitePreferencesStore::upsert(const QString& key, const StoredValue& value) {
@@ -220,35 +223,11 @@ void SqlitePreferencesStore::upsert(const QString& key, const StoredValue& value
         else
             sqlite3_bind_int(_upsert, 3, value.boolean ? 1 : 0);
         if (sqlite3_step(_upsert) != SQLITE_ROW)
-            fail(QStringLiteral("cannot write %1").arg(key));
+            file().fail(QStringLiteral("cannot write %1").arg(key));
         row = sqlite3_column_int64(_upsert, 0);
     }
     if (text && !value.text.isEmpty() && !Blob(_db, row, true).write(value.text))
-        fail(QStringLiteral("cannot write %1").arg(key));
-}
-
-void SqlitePreferencesStore::step(sqlite3_stmt* statement, const QString& what) {
-    if (sqlite3_step(statement) != SQLITE_DONE)
-        fail(what);
-}
-
-void SqlitePreferencesStore::execute(const char* sql) {
-    if (sqlite3_exec(_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(QString::fromUtf8(sql));
-}
-
-sqlite3_stmt* SqlitePreferencesStore::prepare(const char* sql) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v3(_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
-        SQLITE_OK)
-        fail(QString::fromUtf8(sql));
-    return statement;
-}
-
-void SqlitePreferencesStore::fail(const QString& what) {
-    const QString reason =
-        _db ? QString::fromUtf8(sqlite3_errmsg(_db)) : QStringLiteral("no memory");
-    throw StoreError(QStringLiteral("Preferences store %1: %2 (%3)").arg(_path, what, reason));
+        file().fail(QStringLiteral("cannot write %1").arg(key));
 }
 
 } // namespace kavenori

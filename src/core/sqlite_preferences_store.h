@@ -1,16 +1,17 @@
 #pragma once
 
 #include "preferences_store.h"
+#include "sqlite_record_lists.h"
+#include "sqlite_statements.h"
 
-struct sqlite3;
-struct sqlite3_stmt;
+#include <memory>
 
 namespace kavenori {
 
-// Preferences in one SQLite file: a table of key, kind and value and a table of
-// the outbox's rows, in WAL mode with synchronous=FULL, each apply() one
-// transaction, so a change that was reported written survives a crash or a
-// power cut and is never half-written.
+// Preferences in one SQLite file: a table of key, kind and value, the lists of
+// records in chunks (SqliteRecordLists) and a table of the outbox's rows, in WAL mode with
+// synchronous=FULL, each apply() one transaction, so a change that was reported written survives a
+// crash or a power cut and is never half-written.
 class SqlitePreferencesStore final : public PreferencesStore {
 public:
     explicit SqlitePreferencesStore(const QString& filePath);
@@ -26,11 +27,9 @@ public:
 
 private:
     void close();
-    void execute(const char* sql);
-    void step(sqlite3_stmt* statement, const QString& what);
+    SqliteFile file() const { return SqliteFile(_db, _path); }
     void upsert(const QString& key, const StoredValue& value);
-    [[noreturn]] void fail(const QString& what);
-    sqlite3_stmt* prepare(const char* sql);
+    void removeValue(const QString& key);
 
     sqlite3* _db = nullptr;
     sqlite3_stmt* _select = nullptr;
@@ -41,6 +40,7 @@ private:
     sqlite3_stmt* _outboxInsert = nullptr;
     sqlite3_stmt* _outboxDelete = nullptr;
     QString _path;
+    std::unique_ptr<SqliteRecordLists> _lists;
 };
 
 } // namespace kavenori
