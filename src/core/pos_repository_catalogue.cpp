@@ -157,12 +157,13 @@ ProductRecords mergedCatalogue(const ProductRecords& stored, const ProductRecord
     // list (a position >= 0) or the changes (-1 - their position).
     QList<qsizetype> sources;
     sources.reserve(stored.size() + changed.size());
-    QHash<QString, qsizetype> positions;
+    // Keyed by the uuids' text as the lists hold it: no string is made per record.
+    QHash<QByteArrayView, qsizetype> positions;
     positions.reserve(stored.size() + changed.size());
     QSet<qsizetype> removed;
     for (qsizetype i = 0; i < stored.size(); ++i) {
         sources.append(i);
-        const QString key = stored.uuid(i);
+        const QByteArrayView key = stored.uuidText(i);
         if (key.isEmpty())
             continue;
         const auto known = positions.constFind(key);
@@ -174,7 +175,7 @@ ProductRecords mergedCatalogue(const ProductRecords& stored, const ProductRecord
         }
     }
     for (qsizetype j = 0; j < changed.size(); ++j) {
-        const QString key = changed.uuid(j);
+        const QByteArrayView key = changed.uuidText(j);
         const auto known = positions.constFind(key);
         if (known != positions.cend()) {
             sources[*known] = -1 - j;
@@ -184,14 +185,15 @@ ProductRecords mergedCatalogue(const ProductRecords& stored, const ProductRecord
         }
     }
     for (const QJsonValue& uuid : deleted) {
-        const auto known = positions.constFind(json::idText(uuid));
+        const QByteArray key = json::idText(uuid).toUtf8();
+        const auto known = positions.constFind(QByteArrayView(key));
         if (known != positions.cend())
             removed.insert(*known);
     }
-    ProductRecords::Builder merged(stored.jsonText().size());
+    ProductRecords::Builder merged(stored.jsonText().size() + changed.jsonText().size());
     QList<qsizetype> changedPositions;
     for (qsizetype at = 0; at < sources.size(); ++at) {
-        if (removed.contains(at))
+        if (!removed.isEmpty() && removed.contains(at))
             continue;
         const qsizetype source = sources.at(at);
         if (source >= 0) {

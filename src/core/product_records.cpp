@@ -2,6 +2,7 @@
 
 #include "json_read.h"
 #include "json_spans.h"
+#include "large_buffers.h"
 
 #include <QJsonDocument>
 
@@ -149,6 +150,7 @@ ProductRecords::Builder::Builder(qsizetype expectedBytes)
     : _data(std::make_shared<ProductRecordsData>()) {
     _data->text = QByteArrayLiteral("[");
     _data->text.reserve(expectedBytes + 2);
+    preferHugePages(_data->text.data(), _data->text.capacity());
 }
 
 void ProductRecords::Builder::append(QByteArrayView recordText, QByteArrayView uuid) {
@@ -176,7 +178,9 @@ void ProductRecords::Builder::madeFrom(const ProductRecords& origin,
 
 ProductRecords ProductRecords::Builder::take() {
     _data->text.append(']');
-    _data->text.squeeze();
+    // Room left over is given back when it is worth copying the whole text for.
+    if (_data->text.capacity() - _data->text.size() > _data->text.size() / 16)
+        _data->text.squeeze();
     _data->starts.squeeze();
     _data->uuids.squeeze();
     _data->uuidStarts.squeeze();

@@ -55,6 +55,8 @@ public:
     bool isRecord(qsizetype position) const { return text(position).startsWith('{'); }
     // The text form of the record's uuid; empty when it has none.
     QString uuid(qsizetype position) const;
+    // The same in UTF-8, as the list holds it.
+    QByteArrayView uuidText(qsizetype position) const;
 
     // The whole list as a JSON array's text.
     const QByteArray& jsonText() const { return _data->text; }
@@ -89,7 +91,6 @@ public:
 
 private:
     explicit ProductRecords(std::shared_ptr<const ProductRecordsData> data);
-    QByteArrayView uuidText(qsizetype position) const;
 
     std::shared_ptr<const ProductRecordsData> _data;
 };

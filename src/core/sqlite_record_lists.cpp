@@ -1,5 +1,7 @@
 #include "sqlite_record_lists.h"
 
+#include "large_buffers.h"
+
 #include <algorithm>
 
 namespace kavenori {
@@ -91,6 +93,7 @@ std::optional<QByteArray> SqliteRecordLists::read(const QString& key) {
         // One buffer of the list's size: the catalogue's text is read once, not grown.
         text.reserve(qsizetype(sqlite3_column_double(_chunkBytes, 0)) +
                      sqlite3_column_int64(_chunkBytes, 1) + 2);
+        preferHugePages(text.data(), text.capacity());
     }
     StatementReset reset(_chunks);
     bindKey(_chunks, keyUtf8);
