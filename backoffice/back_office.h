@@ -15,6 +15,7 @@
 #include "backoffice/database/database.h"
 #include "backoffice/http/test_hooks.h"
 #include "backoffice/operations/operations.h"
+#include "backoffice/operations/upload_queue.h"
 #include "backoffice/server_log.h"
 #include "backoffice/server_options.h"
 #include "backoffice/stores/branches.h"
@@ -45,6 +46,7 @@ struct BackOffice {
     CatalogueSearch catalogueSearch{database};
     OfficeProductRecords records{database};
     Operations operations{database, accounts, branches, catalogue, stock, feed, log};
+    UploadQueue uploads{operations};
     TestHooks hooks;
 };
 

@@ -38,7 +38,8 @@ bool BackOfficeServer::start(const ServerOptions& options, QString* error) {
                                                               {},
                                                               options.requestTimeoutMs,
                                                               options.idleTimeoutMs,
-                                                              options.maxBodyBytesInFlight});
+                                                              options.maxBodyBytesInFlight,
+                                                              options.maxUploadWaitMs});
     addAuthRoutes(*front, *office);
     addPosRoutes(*front, *office);
     addHealthRoute(*front, *office);

@@ -41,6 +41,9 @@ struct ServerOptions {
     // an idle connection is closed after idleTimeoutMs.
     int requestTimeoutMs = 60 * 1000;
     int idleTimeoutMs = 120 * 1000;
+    // An upload that waited this long for a worker is answered 503 with Retry-After instead
+    // of being applied: its register has waited long enough and sends it again.
+    qint64 maxUploadWaitMs = 10 * 1000;
 
     // The admin's sessions end after this long without a request, and this long in all.
     int adminIdleSeconds = 30 * 60;

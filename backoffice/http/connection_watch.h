@@ -33,6 +33,7 @@ struct ConnectionLimits {
     int requestTimeoutMs = 0;
     int idleTimeoutMs = 0;
     qint64 maxBodyBytesInFlight = 0;
+    qint64 maxUploadWaitMs = 0; // the front's: see ServerOptions
 };
 
 // Told of each request the watch answered itself, for the access log.

@@ -108,6 +108,16 @@ ReplyLanguage replyLanguageFor(const ApiRequest& request) {
 }
 
 // Runs a route on its worker: the encoded answer, or none once its body went into `pipe`.
+// Whether a request waited in its lane's queue past the lane's bound (none when 0).
+bool waitedTooLong(qint64 maxWaitMs, const QElapsedTimer& received) {
+    return maxWaitMs > 0 && received.isValid() && received.elapsed() > maxWaitMs;
+}
+
+HttpFront::Reply busyFor(const ApiRequest& request) {
+    const ReplyLanguageScope language(replyLanguageFor(request));
+    return encoded(busy());
+}
+
 std::optional<HttpFront::Reply> runRoute(const HttpFront::Handler& handler,
                                          const ApiRequest& request, BodyPipe& pipe,
                                          const ServerLog& log, const QString& path) {
@@ -173,15 +183,18 @@ HttpFront::HttpFront(TestHooks& hooks, const ServerLog& log, const ConnectionLim
 #endif
     const int cores = std::max(2, QThread::idealThreadCount());
     // Password checks use the processor flat out: they get half of it at most. Uploads
-    // write, and writes to one store go one at a time anyway.
+    // write, one transaction at a time, and their workers mostly wait to be applied
+    // together (UploadQueue): enough of them that several batches share a commit.
     // The clients a screening puts ahead have a worker of their own.
-    const std::array<int, 4> threads{std::max(4, cores), std::max(1, cores / 2), 2, 1};
-    const std::array<int, 4> queues{256, 64, 64, 64};
+    const std::array<int, 4> threads{std::max(4, cores), std::max(1, cores / 2), 8, 1};
+    const std::array<int, 4> queues{256, 64, maxWaitingUploads, 64};
+    const std::array<qint64, 4> waits{0, 0, limits.maxUploadWaitMs, 0};
     for (size_t lane = 0; lane < _workers.size(); ++lane) {
         _workers[lane].pool.setMaxThreadCount(threads[lane]);
         // Threads and their database connections live as long as the server.
         _workers[lane].pool.setExpiryTimeout(-1);
         _workers[lane].capacity = queues[lane];
+        _workers[lane].maxWaitMs = waits[lane];
     }
     _http.setMissingHandler(
         [this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
@@ -328,8 +341,11 @@ void HttpFront::dispatch(const Route& route, Kind kind, const ApiRequest& reques
     const ServerLog& log = _log;
     const Handler handler = route.handler;
     const std::shared_ptr<BodyPipe> pipe = newPipe(responder, exchange);
-    QtConcurrent::run(&worker.pool, [handler, request, pipe, &worker, &log, path = exchange.path] {
-        std::optional<Reply> reply = runRoute(handler, request, *pipe, log, path);
+    QtConcurrent::run(&worker.pool, [handler, request, pipe, &worker, &log, path = exchange.path,
+                                     received = exchange.clock] {
+        std::optional<Reply> reply = waitedTooLong(worker.maxWaitMs, received)
+                                         ? std::optional(busyFor(request))
+                                         : runRoute(handler, request, *pipe, log, path);
         --worker.taken;
         return reply;
     }).then(&_http, [this, responder, kind, exchange](const std::optional<Reply>& reply) {

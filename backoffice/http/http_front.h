@@ -12,7 +12,8 @@
 //  - sign-in, whose password check costs a few hundred milliseconds on purpose;
 //  - uploads of operations, whose batches are long writes;
 //  - everything else.
-// A lane whose queue is full answers 503 at once. A route may first screen each request
+// A lane whose queue is full answers 503 at once, and so does the uploads' lane for an
+// upload that waited past its bound. A route may first screen each request
 // on the lane of other requests: a cheap look that answers at once what it can, and puts
 // the requests of known clients ahead of its lane, on a worker of their own. A handler that throws
 // is answered 500 without details (or, once a streamed body has begun, its connection is cut). Work
@@ -66,6 +67,13 @@ public:
     };
     enum class Lane { Requests, SignIn, Uploads };
 
+    // Uploads wait their turn, up to this many, rather than being refused: a chain's
+    // registers all come back at once after a network cut. Beyond it they are answered
+    // 503 with Retry-After, and so is an upload that waited longer than the limits'
+    // maxUploadWaitMs by the time a worker takes it (its register tries again; nothing
+    // of it was applied).
+    static constexpr int maxWaitingUploads = 512;
+
     HttpFront(TestHooks& hooks, const ServerLog& log, const ConnectionLimits& limits);
     ~HttpFront();
 
@@ -104,6 +112,7 @@ private:
         QThreadPool pool;
         std::atomic<int> taken{0}; // queued or running
         int capacity = 0;
+        qint64 maxWaitMs = 0; // a request that waited longer is answered 503; 0: no bound
         bool take();
     };
     // What the access log says of a request once it is answered.

@@ -123,6 +123,35 @@ QJsonArray Operations::apply(const UploadScope& scope, const QJsonArray& operati
     return results;
 }
 
+QList<QJsonArray> Operations::applyTogether(const QList<Upload>& uploads) const {
+    QList<qint64> stores;
+    for (const Upload& upload : uploads)
+        stores.append(upload.scope.membership.storeId);
+    std::sort(stores.begin(), stores.end());
+    stores.erase(std::unique(stores.begin(), stores.end()), stores.end());
+    QList<QJsonArray> results;
+    Database::Transaction transaction(_database);
+    for (const qint64 store : stores)
+        _feed.lockStore(store);
+    for (const Upload& upload : uploads) {
+        UploadLedger ledger(_database, upload.scope.membership.storeId, upload.scope.userId);
+        QJsonArray done;
+        for (const QJsonValue& operation : upload.operations) {
+            const QJsonObject result = applyOne(upload.scope, operation);
+            ledger.note(operation.toObject(), result);
+            done.append(result);
+        }
+        ledger.finish();
+        results.append(done);
+    }
+    transaction.commit();
+    return results;
+}
+
+bool Operations::fitsOneTransaction(const QJsonArray& operations) {
+    return transactionEnd(operations, 0) == operations.size();
+}
+
 int Operations::recordedCount(const QString& operationUuid) const {
     return int(
         _database

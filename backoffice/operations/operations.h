@@ -31,6 +31,12 @@ struct UploadScope {
     qint64 userId = 0;
 };
 
+// One request's operations, for the store of its scope.
+struct Upload {
+    UploadScope scope;
+    QJsonArray operations;
+};
+
 class Operations {
 public:
     Operations(const Database& database, const Accounts& accounts, const Branches& branches,
@@ -39,6 +45,13 @@ public:
 
     // One result per operation, in the same order: {uuid, status, message?, sale?}.
     QJsonArray apply(const UploadScope& scope, const QJsonArray& operations) const;
+    // Uploads applied in one transaction, in order, each as apply() would: their
+    // stores are locked in order of id (so that two back offices doing the same never
+    // wait on each other in a circle). One list of results per upload. Each upload must
+    // fit one transaction (fitsOneTransaction); throws, having applied none, on failure.
+    QList<QJsonArray> applyTogether(const QList<Upload>& uploads) const;
+    // Whether apply() would take these operations in one transaction.
+    static bool fitsOneTransaction(const QJsonArray& operations);
     // How many times the effects of an operation were recorded.
     int recordedCount(const QString& operationUuid) const;
 

@@ -134,10 +134,9 @@ ApiAnswer uploadOperations(const BackOffice& office, const StoreScope& scope,
                 u"%1 عملية على الأكثر في كل إرسال: أرسل الباقي في إرسال آخر.",
                 u"At most %1 operations per upload: send the rest in another upload.")
                 .arg(limit));
-    return ApiAnswer::data(
-        {{QStringLiteral("results"),
-          office.operations.apply({scope.membership, scope.storeUuid, scope.userId},
-                                  operations.toArray())}});
+    return ApiAnswer::data({{QStringLiteral("results"),
+                             office.uploads.apply({scope.membership, scope.storeUuid, scope.userId},
+                                                  operations.toArray())}});
 }
 
 } // namespace
