@@ -5,6 +5,8 @@
 //    each), against the same 4,000 sales' rows written by one connection with plain SQL
 //    statements prepared once, 50 sales to a transaction and each in a savepoint, as
 //    the server applies them, no HTTP and no checks; the two sides taken in turns;
+//  - the same from 100 registers at once (2 batches of 50 each), against the 20, with the
+//    uploads refused and the longest answer;
 //  - the time a GET /pos/branches takes while 24 clients keep failing to sign in, each
 //    attempt from an address of its own in the loopback range (so the throttle, which
 //    counts by address, lets each reach the password check), and while batches of
@@ -47,6 +49,9 @@ namespace {
 
 constexpr int registers = 20;
 constexpr int batchesPerRegister = 4;
+// A chain's registers coming back at once after a network cut.
+constexpr int crowdRegisters = 100;
+constexpr int batchesPerCrowdRegister = 2;
 constexpr int salesPerBatch = 50;
 constexpr int failingClients = 24;
 constexpr int probes = 15;
@@ -164,38 +169,55 @@ QJsonObject batch(const Shop& shop, int first, int count) {
     return {{QStringLiteral("operations"), operations}};
 }
 
-// 20 registers, each sending its batches one after the other; sales per second.
-double registersPerSecond(Shop& shop) {
+// A crowd of registers uploading at once: sales accepted per second, the uploads
+// refused (503: the server too busy), and the longest an upload waited for its answer.
+struct Crowd {
+    double salesPerSecond = 0;
+    int refused = 0;
+    double longestMs = 0;
+};
+
+// `count` registers, each sending its batches one after the other.
+Crowd crowdUploads(Shop& shop, int count, int batchesEach) {
     std::vector<std::unique_ptr<QNetworkAccessManager>> networks;
-    std::vector<int> sent(registers, 0);
-    int open = registers;
+    std::vector<int> sent(count, 0);
+    int open = count;
+    Crowd crowd;
     QEventLoop loop;
     const QString url = shop.server.baseUrl() + QStringLiteral("/pos/operations") + shop.query;
     std::function<void(int)> next = [&](int r) {
-        if (sent[r] == batchesPerRegister) {
+        if (sent[r] == batchesEach) {
             if (--open == 0)
                 loop.quit();
             return;
         }
         const QJsonObject body =
-            batch(shop, (r * batchesPerRegister + sent[r]) * salesPerBatch, salesPerBatch);
+            batch(shop, (r * batchesEach + sent[r]) * salesPerBatch, salesPerBatch);
         ++sent[r];
+        QElapsedTimer answered;
+        answered.start();
         QNetworkReply* reply = send(*networks[r], url, shop.token, &body);
-        QObject::connect(reply, &QNetworkReply::finished, [&, reply, r] {
-            if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
+        QObject::connect(reply, &QNetworkReply::finished, [&, reply, r, answered] {
+            crowd.longestMs = std::max(crowd.longestMs, double(answered.nsecsElapsed()) / 1e6);
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (status == 503)
+                ++crowd.refused;
+            else if (status != 200)
                 fail(QStringLiteral("an upload failed: ") + QString::fromUtf8(reply->readAll()));
             reply->deleteLater();
             next(r);
         });
     };
-    for (int r = 0; r < registers; ++r)
+    for (int r = 0; r < count; ++r)
         networks.push_back(std::make_unique<QNetworkAccessManager>());
     QElapsedTimer timer;
     timer.start();
-    for (int r = 0; r < registers; ++r)
+    for (int r = 0; r < count; ++r)
         next(r);
     loop.exec();
-    return registers * batchesPerRegister * salesPerBatch / (double(timer.nsecsElapsed()) / 1e9);
+    const int accepted = (count * batchesEach - crowd.refused) * salesPerBatch;
+    crowd.salesPerSecond = accepted / (double(timer.nsecsElapsed()) / 1e9);
+    return crowd;
 }
 
 // The rows the server writes for the same sales, by one connection with plain SQL:
@@ -491,17 +513,29 @@ void measure(const char* engine, const QString& location) {
 
     // The two sides in turns, each writing the same number of sales.
     RawWriter raw(location, *shop);
-    std::vector<double> servers, raws;
+    std::vector<double> servers, raws, crowds, crowdWorst;
+    int crowdRefused = 0;
     for (int round = 0; round < 3; ++round) {
-        servers.push_back(registersPerSecond(*shop));
+        servers.push_back(crowdUploads(*shop, registers, batchesPerRegister).salesPerSecond);
         raws.push_back(raw.salesPerSecond());
+        const Crowd crowd = crowdUploads(*shop, crowdRegisters, batchesPerCrowdRegister);
+        crowds.push_back(crowd.salesPerSecond);
+        crowdWorst.push_back(crowd.longestMs);
+        crowdRefused += crowd.refused;
     }
     std::sort(servers.begin(), servers.end());
     std::sort(raws.begin(), raws.end());
+    std::sort(crowds.begin(), crowds.end());
     std::printf("%s\n", engine);
     std::printf("  %-46s %10.0f ops/s   baseline %-34s %10.0f ops/s   ratio %.2f\n",
                 "sales accepted/s, 20 registers at once", servers[1],
                 "raw batched inserts, same rows", raws[1], servers[1] / raws[1]);
+    std::printf("  %-46s %10.0f ops/s   baseline %-34s %10.0f ops/s   ratio %.2f   (longest "
+                "answer %.0f ms; %d of %d uploads refused in three rounds)\n",
+                "sales accepted/s, 100 registers at once", crowds[1], "20 registers at once",
+                servers[1], crowds[1] / servers[1],
+                *std::max_element(crowdWorst.begin(), crowdWorst.end()), crowdRefused,
+                3 * crowdRegisters * batchesPerCrowdRegister);
     std::printf("  %-46s %10.1f ms    baseline %-34s %10.1f ms   (longest %.1f ms; answers %s)\n",
                 "GET /pos/branches, 24 failing sign-ins", flooded, "the same GET, idle", idle,
                 floodedWorst, qPrintable(answers.join(QStringLiteral(", "))));
