@@ -12,6 +12,9 @@
 #include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <exception>
+#include <optional>
+
 namespace kavenori {
 
 // One request's worth of a store's operations, with the row of each.
@@ -300,14 +303,32 @@ QCoro::Task<int> PosRepository::_upload() {
         batches = co_await planBatches(outbox, *defaultStore);
     }
 
-    // Batch by batch, each one's verdicts kept before the next goes: a pass that
-    // stops half-way has kept what the server took, and sends the rest again.
+    // Batch by batch, in order. A batch's verdicts are judged and made durable while
+    // the next batch is on its way, and each one's are kept before the next one's are
+    // judged: a pass that stops half-way has kept what the server took, but for the
+    // last batch sent, which goes again and is answered "duplicate".
     int removed = 0;
+    std::optional<QCoro::Task<int>> keeping;
     for (UploadBatch& batch : batches) {
-        const HttpResponse response = co_await _send(operationsRequest(batch));
-        removed += co_await _keepVerdicts(batch, response);
-        // Freed as it is done: the pass never frees the whole outbox at once here.
-        batch = UploadBatch();
+        std::optional<HttpResponse> response;
+        std::exception_ptr unsent;
+        try {
+            response = co_await _send(operationsRequest(batch));
+        } catch (...) {
+            unsent = std::current_exception(); // the batch before is kept all the same
+        }
+        if (keeping) {
+            const int kept = co_await *keeping;
+            removed += kept;
+        }
+        if (unsent)
+            std::rethrow_exception(unsent);
+        // Moved out: the pass never frees the whole outbox at once here.
+        keeping.emplace(_keepVerdicts(std::move(batch), std::move(*response)));
+    }
+    if (keeping) {
+        const int kept = co_await *keeping;
+        removed += kept;
     }
     co_return removed;
 }
