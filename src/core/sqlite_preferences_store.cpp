@@ -140,15 +140,7 @@ std::optional<StoredValue> SqlitePreferencesStore::read(const QString& key) {
 }
 
 QStringList SqlitePreferencesStore::keys() {
-    StatementReset reset(_keys);
-    QStringList found;
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(_keys)) == SQLITE_ROW)
-        found.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(_keys, 0)),
-                                       sqlite3_column_bytes(_keys, 0)));
-    if (step != SQLITE_DONE)
-        file().fail(QStringLiteral("cannot list the keys"));
-    return found + _lists->keys();
+    return file().texts(_keys, QStringLiteral("cannot list the keys")) + _lists->keys();
 }
 
 QList<OutboxRow> SqlitePreferencesStore::outboxRows() {

@@ -159,15 +159,7 @@ void SqliteRecordLists::remove(const QString& key) {
 }
 
 QStringList SqliteRecordLists::keys() {
-    StatementReset reset(_keys);
-    QStringList found;
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(_keys)) == SQLITE_ROW)
-        found.append(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(_keys, 0)),
-                                       sqlite3_column_bytes(_keys, 0)));
-    if (step != SQLITE_DONE)
-        _file.fail(QStringLiteral("cannot list the keys"));
-    return found;
+    return _file.texts(_keys, QStringLiteral("cannot list the keys"));
 }
 
 } // namespace kavenori

@@ -28,4 +28,17 @@ void SqliteFile::step(sqlite3_stmt* statement, const QString& what) const {
         fail(what);
 }
 
+QStringList SqliteFile::texts(sqlite3_stmt* statement, const QString& what) const {
+    StatementReset reset(statement);
+    QStringList found;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW)
+        found.append(
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                              sqlite3_column_bytes(statement, 0)));
+    if (step != SQLITE_DONE)
+        fail(what);
+    return found;
+}
+
 } // namespace kavenori

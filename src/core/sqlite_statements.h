@@ -4,6 +4,7 @@
 // after each use, and failures reported as StoreError with the file's name.
 
 #include <QString>
+#include <QStringList>
 
 #include <sqlite3.h>
 
@@ -38,6 +39,8 @@ public:
     sqlite3_stmt* prepare(const char* sql) const;
     // Runs a statement that returns no row.
     void step(sqlite3_stmt* statement, const QString& what) const;
+    // The first column of every row the statement returns, as texts.
+    QStringList texts(sqlite3_stmt* statement, const QString& what) const;
 
 private:
     sqlite3* _db;
