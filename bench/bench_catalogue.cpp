@@ -11,6 +11,7 @@
 
 #include "support/catalogue_fixtures.h"
 
+#include "core/large_buffers.h"
 #include "core/pos_repository.h"
 #include "core/preferences.h"
 #include "core/sqlite_preferences_store.h"
@@ -32,16 +33,23 @@ using namespace kavenori::bench;
 namespace {
 
 // The stored records of a key (chunks of records, in order), read straight from the
-// preferences' SQLite file into one buffer.
+// preferences' SQLite file into one buffer of their size, allocated as the store does.
 qsizetype storedBytes(const QString& path, const QString& key) {
     sqlite3* db = nullptr;
     sqlite3_stmt* select = nullptr;
     sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    const QByteArray name = key.toUtf8();
+    QByteArray value;
+    sqlite3_prepare_v2(db, "SELECT total(length(records)) FROM record_chunks WHERE key = ?1", -1,
+                       &select, nullptr);
+    sqlite3_bind_text(select, 1, name.constData(), int(name.size()), SQLITE_STATIC);
+    if (sqlite3_step(select) == SQLITE_ROW)
+        value.reserve(qsizetype(sqlite3_column_double(select, 0)));
+    preferHugePages(value.data(), value.capacity());
+    sqlite3_finalize(select);
     sqlite3_prepare_v2(db, "SELECT records FROM record_chunks WHERE key = ?1 ORDER BY chunk", -1,
                        &select, nullptr);
-    const QByteArray name = key.toUtf8();
     sqlite3_bind_text(select, 1, name.constData(), int(name.size()), SQLITE_STATIC);
-    QByteArray value;
     while (sqlite3_step(select) == SQLITE_ROW)
         value.append(static_cast<const char*>(sqlite3_column_blob(select, 0)),
                      sqlite3_column_bytes(select, 0));
