@@ -76,8 +76,10 @@ private slots:
         QTest::addColumn<int>("salesEach");
         QTest::addColumn<qint64>("maxWaitMs");
         QTest::addColumn<bool>("someRefused");
-        // More than the lane's old queue and workers took (64 and 2): none refused.
-        QTest::newRow("120 registers of 50 sales") << 120 << 50 << qint64(10000) << false;
+        // More than the lane's old queue and workers took (64 and 2): none refused for the
+        // queue's depth (the bound on waiting is left wide: PostgreSQL on a busy machine
+        // takes more than 10 s for the 6,000 sales).
+        QTest::newRow("120 registers of 50 sales") << 120 << 50 << qint64(120000) << false;
         // Large batches go one at a time: those that wait past 50 ms are refused.
         QTest::newRow("large batches past a short bound") << 24 << 500 << qint64(50) << true;
     }
