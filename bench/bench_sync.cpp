@@ -83,7 +83,7 @@ int main(int argc, char* argv[]) {
         QByteArray changedText;
         for (qsizetype i = 0; i < changes; ++i)
             changedText += pulled.text((round * changes + i) * 7 % pulled.size());
-        catalogueBytes = pulled.jsonText().size();
+        catalogueBytes = pulled.textBytes();
         raws.push_back(medianMs(1, [&] { raw.write(changedText); }));
         rebuilds.push_back(medianMs(1, [&] { shown = catalogueFor(pulled, shown).result(); }));
         catalogue = pulled;

@@ -380,6 +380,6 @@ int main(int argc, char* argv[]) {
         probe.report();
     // For scale beside the memory figures (after them: the encoding takes memory too).
     std::printf("catalogue: %.1f MB of JSON\n",
-                double(till.state().products().jsonText().size()) / 1e6);
+                double(till.state().products().textBytes()) / 1e6);
     return 0;
 }

@@ -153,6 +153,11 @@ ProductRecords mergedCatalogue(const ProductRecords& stored, const ProductRecord
                                const QJsonArray& deleted) {
     if (changed.isEmpty() && deleted.isEmpty())
         return stored;
+    // The usual pass: changes only, applied beside the stored records' text.
+    if (deleted.isEmpty()) {
+        if (std::optional<ProductRecords> merged = stored.withRecords(changed))
+            return *merged;
+    }
     // Where each position of the merged list takes its record from: the stored
     // list (a position >= 0) or the changes (-1 - their position).
     QList<qsizetype> sources;
@@ -190,7 +195,7 @@ ProductRecords mergedCatalogue(const ProductRecords& stored, const ProductRecord
         if (known != positions.cend())
             removed.insert(*known);
     }
-    ProductRecords::Builder merged(stored.jsonText().size() + changed.jsonText().size());
+    ProductRecords::Builder merged(stored.textBytes() + changed.textBytes());
     QList<qsizetype> changedPositions;
     for (qsizetype at = 0; at < sources.size(); ++at) {
         if (!removed.isEmpty() && removed.contains(at))

@@ -65,10 +65,7 @@ std::optional<Value> decode(const StoredValue& stored, StoredForm form) {
     return std::nullopt;
 }
 
-std::optional<StoredValue> encode(const Value& held, StoredForm form) {
-    if (const auto* records = std::get_if<ProductRecords>(&held))
-        return StoredValue::ofText(records->jsonText());
-    const QJsonValue& value = std::get<QJsonValue>(held);
+std::optional<StoredValue> encode(const QJsonValue& value, StoredForm form) {
     if (value.isUndefined())
         return std::nullopt;
     switch (form) {
@@ -86,22 +83,34 @@ std::optional<StoredValue> encode(const Value& held, StoredForm form) {
     return StoredValue::ofText(QByteArrayLiteral("null"));
 }
 
-// The store's change for a key's new value; for records, with what changed since
-// the records the key held (which the store holds: writes are made in order).
+// The store's change for a key's new value. Records go as they are, with what changed
+// since the records the key held (which the store holds: writes are made in order).
 PreferenceChange changeOf(const PreferenceKey& key, const Value& value,
                           const std::optional<Value>& before) {
-    PreferenceChange change{key.name, encode(value, key.form), std::nullopt};
     const auto* records = std::get_if<ProductRecords>(&value);
     if (!records)
-        return change;
+        return {key.name, encode(std::get<QJsonValue>(value), key.form)};
     RecordsWrite written{*records, std::nullopt};
     const auto* earlier = before ? std::get_if<ProductRecords>(&*before) : nullptr;
     if (earlier) {
         if (std::optional<QList<qsizetype>> positions = records->changedSince(*earlier))
             written.changed = RecordsChanged{earlier->size(), std::move(*positions)};
     }
-    change.records = std::move(written);
-    return change;
+    return {key.name, StoredValue::ofText({}), std::move(written)};
+}
+
+// Whether a key already holds the value: records that say they changed are not
+// compared (a catalogue's comparison walks every record).
+bool holdsAlready(const std::optional<Value>& before, const Value& value) {
+    if (!before)
+        return false;
+    const auto* records = std::get_if<ProductRecords>(&value);
+    const auto* earlier = std::get_if<ProductRecords>(&*before);
+    if (records && earlier) {
+        if (const std::optional<QList<qsizetype>> changed = records->changedSince(*earlier))
+            return changed->isEmpty();
+    }
+    return *before == value;
 }
 
 const QString setAsideMark = QStringLiteral("_unreadable_");
@@ -245,7 +254,7 @@ QFuture<WriteOutcome> Preferences::startWriting(QList<Change> changes,
                     const auto& [key, value] = changes.at(i);
                     // Storing the value the key already holds would change nothing.
                     // (Compared here: a catalogue's comparison walks 100,000 records.)
-                    if (before.at(i) && *before.at(i) == value)
+                    if (holdsAlready(before.at(i), value))
                         continue;
                     // A value this process never decoded may be one that cannot be:
                     // keep it aside before it is replaced.

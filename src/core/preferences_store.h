@@ -42,7 +42,8 @@ struct RecordsWrite {
 struct PreferenceChange {
     QString key;
     std::optional<StoredValue> value;
-    // Set when the value is a list of records (the value is its JSON array's text).
+    // Set when the value is a list of records: a store writes these (the value is then an
+    // empty text), so that a list with changes beside its text is never written out whole.
     std::optional<RecordsWrite> records = std::nullopt;
 };
 

@@ -6,6 +6,8 @@
 
 #include <QJsonDocument>
 
+#include <algorithm>
+
 namespace kavenori {
 
 namespace {
@@ -64,10 +66,49 @@ QByteArray elementText(const QJsonValue& element) {
 
 } // namespace
 
+// Records changed by uuid since a list's buffer was written, standing beside it.
+struct ProductRecordsOverlay {
+    struct Record {
+        QByteArray text;
+        QByteArray uuid;
+    };
+    QHash<qsizetype, Record> records;   // by position: replacing the buffer's, or added
+    QHash<QByteArray, qsizetype> added; // the positions of the added ones, by uuid
+    qsizetype size = 0;                 // of the whole list
+    qsizetype bytes = 0;                // about what the records here take
+    ProductRecordsLineage lineage;
+};
+
+namespace {
+
+// Changed records beside a buffer are written out with it once they are this many:
+// a look-up beside each record read stays cheap, and a pass costs what it changed
+// until then.
+qsizetype overlayLimit(qsizetype bufferRecords) {
+    return std::max<qsizetype>(256, bufferRecords / 8);
+}
+
+} // namespace
+
 ProductRecords::ProductRecords() : _data(std::make_shared<const ProductRecordsData>()) {}
 
-ProductRecords::ProductRecords(std::shared_ptr<const ProductRecordsData> data)
-    : _data(std::move(data)) {}
+ProductRecords::ProductRecords(std::shared_ptr<const ProductRecordsData> data,
+                               std::shared_ptr<const ProductRecordsOverlay> overlay)
+    : _data(std::move(data)), _overlay(std::move(overlay)) {}
+
+qsizetype ProductRecords::size() const {
+    return _overlay ? _overlay->size : _data->starts.size();
+}
+
+std::shared_ptr<const void> ProductRecords::identity() const {
+    if (_overlay)
+        return _overlay;
+    return _data;
+}
+
+const ProductRecordsLineage& ProductRecords::lineage() const {
+    return _overlay ? _overlay->lineage : _data->lineage;
+}
 
 ProductRecords ProductRecords::fromArray(const QJsonArray& records) {
     Builder builder;
@@ -101,11 +142,21 @@ std::optional<ProductRecords> ProductRecords::fromJsonText(QByteArray arrayText)
 }
 
 QByteArrayView ProductRecords::text(qsizetype position) const {
-    const qsizetype start = _data->starts.at(position);
+    if (_overlay) {
+        if (const auto changed = _overlay->records.constFind(position);
+            changed != _overlay->records.cend())
+            return changed->text;
+    }
+    return flatText(position);
+}
+
+QByteArrayView ProductRecords::flatText(qsizetype position) const {
+    const ProductRecordsData& data = *_data;
+    const qsizetype start = data.starts.at(position);
     // Each record ends before the comma that follows it, the last before the "]".
     const qsizetype end =
-        position + 1 < size() ? _data->starts.at(position + 1) - 1 : _data->text.size() - 1;
-    return QByteArrayView(_data->text).sliced(start, end - start);
+        position + 1 < data.starts.size() ? data.starts.at(position + 1) - 1 : data.text.size() - 1;
+    return QByteArrayView(data.text).sliced(start, end - start);
 }
 
 QJsonObject ProductRecords::at(qsizetype position) const {
@@ -117,10 +168,92 @@ QJsonValue ProductRecords::value(qsizetype position) const {
 }
 
 QByteArrayView ProductRecords::uuidText(qsizetype position) const {
-    const qsizetype start = _data->uuidStarts.at(position);
-    const qsizetype end =
-        position + 1 < size() ? _data->uuidStarts.at(position + 1) : _data->uuids.size();
-    return QByteArrayView(_data->uuids).sliced(start, end - start);
+    if (_overlay) {
+        if (const auto changed = _overlay->records.constFind(position);
+            changed != _overlay->records.cend())
+            return changed->uuid;
+    }
+    return flatUuid(position);
+}
+
+QByteArrayView ProductRecords::flatUuid(qsizetype position) const {
+    const ProductRecordsData& data = *_data;
+    const qsizetype start = data.uuidStarts.at(position);
+    const qsizetype end = position + 1 < data.uuidStarts.size() ? data.uuidStarts.at(position + 1)
+                                                                : data.uuids.size();
+    return QByteArrayView(data.uuids).sliced(start, end - start);
+}
+
+QByteArray ProductRecords::jsonText() const {
+    return _overlay ? written()._data->text : _data->text;
+}
+
+qsizetype ProductRecords::textBytes() const {
+    return _data->text.size() + (_overlay ? _overlay->bytes : 0);
+}
+
+ProductRecords ProductRecords::written() const {
+    Builder builder(textBytes());
+    for (qsizetype i = 0; i < size(); ++i)
+        builder.append(*this, i);
+    return builder.take();
+}
+
+std::optional<ProductRecords> ProductRecords::withRecords(const ProductRecords& changes) const {
+    const ProductRecordsData& buffer = *_data;
+    std::call_once(buffer.positionsMade, [&buffer] {
+        buffer.positions.reserve(buffer.uuidStarts.size());
+        for (qsizetype i = 0; i < buffer.uuidStarts.size(); ++i) {
+            const qsizetype end = i + 1 < buffer.uuidStarts.size() ? buffer.uuidStarts.at(i + 1)
+                                                                   : buffer.uuids.size();
+            const QByteArrayView uuid =
+                QByteArrayView(buffer.uuids)
+                    .sliced(buffer.uuidStarts.at(i), end - buffer.uuidStarts.at(i));
+            if (uuid.isEmpty())
+                continue; // a record without a uuid is never replaced
+            if (buffer.positions.contains(uuid))
+                buffer.uuidRepeated = true;
+            else
+                buffer.positions.insert(uuid, i);
+        }
+    });
+    if (buffer.uuidRepeated)
+        return std::nullopt;
+    auto overlay = _overlay ? std::make_shared<ProductRecordsOverlay>(*_overlay)
+                            : std::make_shared<ProductRecordsOverlay>();
+    if (!_overlay)
+        overlay->size = buffer.starts.size();
+    QList<qsizetype> changed;
+    for (qsizetype j = 0; j < changes.size(); ++j) {
+        const QByteArray uuid = changes.uuidText(j).toByteArray();
+        qsizetype position = -1;
+        if (const auto held = buffer.positions.constFind(QByteArrayView(uuid));
+            !uuid.isEmpty() && held != buffer.positions.cend())
+            position = *held;
+        else if (const auto added = overlay->added.constFind(uuid); added != overlay->added.cend())
+            position = *added;
+        else {
+            position = overlay->size++;
+            overlay->added.insert(uuid, position);
+        }
+        const QByteArrayView text = changes.text(j);
+        overlay->records.insert(position, {text.toByteArray(), uuid});
+        overlay->bytes += text.size() + 1;
+        changed.append(position);
+    }
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    overlay->lineage = {identity(), changed};
+    const qsizetype beside = overlay->records.size();
+    ProductRecords next(_data, std::move(overlay));
+    if (beside <= overlayLimit(buffer.starts.size()))
+        return next;
+    // Many changed records: the whole list written out afresh, saying what changed.
+    Builder builder(next.textBytes());
+    for (qsizetype i = 0; i < next.size(); ++i)
+        builder.append(next, i);
+    builder.madeFrom(*this, std::move(changed));
+    return builder.take();
 }
 
 QString ProductRecords::uuid(qsizetype position) const {
@@ -135,15 +268,26 @@ QJsonArray ProductRecords::toArray() const {
 }
 
 bool ProductRecords::operator==(const ProductRecords& other) const {
-    return _data == other._data || _data->text == other._data->text;
+    if (_data == other._data && _overlay == other._overlay)
+        return true;
+    if (!_overlay && !other._overlay)
+        return _data->text == other._data->text;
+    if (size() != other.size())
+        return false;
+    for (qsizetype i = 0; i < size(); ++i) {
+        if (text(i) != other.text(i))
+            return false;
+    }
+    return true;
 }
 
 std::optional<QList<qsizetype>> ProductRecords::changedSince(const ProductRecords& earlier) const {
-    if (_data == earlier._data)
+    const std::shared_ptr<const void> earlierIdentity = earlier.identity();
+    if (identity() == earlierIdentity)
         return QList<qsizetype>();
-    if (_data->origin.lock() != earlier._data)
+    if (lineage().origin.lock() != earlierIdentity)
         return std::nullopt;
-    return _data->changedSinceOrigin;
+    return lineage().changed;
 }
 
 ProductRecords::Builder::Builder(qsizetype expectedBytes)
@@ -172,8 +316,7 @@ void ProductRecords::Builder::append(const ProductRecords& records, qsizetype po
 
 void ProductRecords::Builder::madeFrom(const ProductRecords& origin,
                                        QList<qsizetype> changedPositions) {
-    _data->origin = origin._data;
-    _data->changedSinceOrigin = std::move(changedPositions);
+    _data->lineage = {origin.identity(), std::move(changedPositions)};
 }
 
 ProductRecords ProductRecords::Builder::take() {

@@ -126,17 +126,20 @@ void SqliteRecordLists::write(const QString& key, const RecordsWrite& list) {
 
 void SqliteRecordLists::writeChunk(const QString& key, const ProductRecords& records,
                                    qsizetype chunk, qsizetype perChunk) {
-    // The chunk's records stand one after another in the list's text, commas included.
     const qsizetype first = chunk * perChunk;
-    const qsizetype last = std::min(first + perChunk, records.size()) - 1;
-    const char* begin = records.text(first).data();
-    const QByteArrayView lastText = records.text(last);
-    const qsizetype bytes = lastText.data() + lastText.size() - begin;
+    const qsizetype end = std::min(first + perChunk, records.size());
+    QByteArray text;
+    for (qsizetype i = first; i < end; ++i) {
+        if (i > first)
+            text.append(',');
+        text.append(records.text(i));
+    }
     const QByteArray keyUtf8 = key.toUtf8();
     StatementReset reset(_writeChunk);
     bindKey(_writeChunk, keyUtf8);
     sqlite3_bind_int64(_writeChunk, 2, chunk);
-    sqlite3_bind_blob64(_writeChunk, 3, begin, sqlite3_uint64(bytes), SQLITE_STATIC);
+    sqlite3_bind_blob64(_writeChunk, 3, text.constData(), sqlite3_uint64(text.size()),
+                        SQLITE_STATIC);
     _file.step(_writeChunk, QStringLiteral("cannot write %1").arg(key));
 }
 

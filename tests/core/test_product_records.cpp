@@ -1,5 +1,6 @@
 #include "core/product_records.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -102,6 +103,96 @@ private slots:
         other.append(QJsonObject{{QStringLiteral("uuid"), QStringLiteral("b")}});
         QVERIFY(!(ProductRecords::fromArray(products) == ProductRecords::fromArray(other)));
         QCOMPARE(ProductRecords(), ProductRecords::fromArray(QJsonArray()));
+    }
+
+    // Records changed by uuid: the list reads as the merge says, says what changed, and
+    // is equal to the same list written whole, whether the changes stand beside the
+    // buffer or were many enough to write it out.
+    void recordsChangedByUuidReadAsWrittenWhole_data() {
+        QTest::addColumn<int>("listed");        // records in the list: p0, p1...
+        QTest::addColumn<QStringList>("uuids"); // of the changes, in order
+        QTest::addColumn<QList<int>>("changed");
+        QTest::newRow("one replaced in place")
+            << 5 << QStringList{QStringLiteral("p3")} << QList<int>{3};
+        QTest::newRow("added at the end, the later of one uuid kept")
+            << 3
+            << QStringList{QStringLiteral("n1"), QStringLiteral("p0"), QStringLiteral("n2"),
+                           QStringLiteral("n1")}
+            << QList<int>{0, 3, 4};
+        QTest::newRow("without a uuid: added, the later replacing the earlier")
+            << 2 << QStringList{QString(), QString()} << QList<int>{2};
+        QTest::newRow("past the limit: written out") << 2000 <<
+            [] {
+                QStringList all;
+                for (int i = 0; i < 300; ++i)
+                    all.append(QStringLiteral("p%1").arg(i * 5));
+                return all;
+            }()
+                                                     << [] {
+                                                            QList<int> all;
+                                                            for (int i = 0; i < 300; ++i)
+                                                                all.append(i * 5);
+                                                            return all;
+                                                        }();
+    }
+
+    void recordsChangedByUuidReadAsWrittenWhole() {
+        QFETCH(int, listed);
+        QFETCH(QStringList, uuids);
+        QFETCH(QList<int>, changed);
+        QJsonArray products;
+        for (int i = 0; i < listed; ++i)
+            products.append(QJsonObject{{QStringLiteral("uuid"), QStringLiteral("p%1").arg(i)},
+                                        {QStringLiteral("price"), i}});
+        // What the merge means, the plain way.
+        QJsonArray changes;
+        QJsonArray expected = products;
+        QHash<QString, qsizetype> where;
+        for (int i = 0; i < listed; ++i)
+            where.insert(QStringLiteral("p%1").arg(i), i);
+        QHash<QString, qsizetype> addedWhere;
+        for (qsizetype j = 0; j < uuids.size(); ++j) {
+            QJsonObject change{{QStringLiteral("price"), 1000 + j}};
+            if (!uuids.at(j).isEmpty())
+                change.insert(QStringLiteral("uuid"), uuids.at(j));
+            changes.append(change);
+            if (where.contains(uuids.at(j))) {
+                expected.replace(where.value(uuids.at(j)), change);
+            } else if (addedWhere.contains(uuids.at(j))) {
+                expected.replace(addedWhere.value(uuids.at(j)), change);
+            } else {
+                addedWhere.insert(uuids.at(j), expected.size());
+                expected.append(change);
+            }
+        }
+        const ProductRecords before = ProductRecords::fromArray(products);
+        const std::optional<ProductRecords> after =
+            before.withRecords(ProductRecords::fromArray(changes));
+        QVERIFY(after);
+        const std::optional<QList<qsizetype>> said = after->changedSince(before);
+        QVERIFY(said);
+        QCOMPARE(QList<int>(said->cbegin(), said->cend()), changed);
+        QCOMPARE(after->toArray(), expected);
+        QCOMPARE(after->size(), expected.size());
+        const ProductRecords whole = ProductRecords::fromArray(expected);
+        QCOMPARE(*after, whole);
+        QCOMPARE(after->jsonText(), whole.jsonText());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QCOMPARE(after->uuid(i), whole.uuid(i));
+        // A list changed again says what changed since the one before it only.
+        const std::optional<ProductRecords> again = after->withRecords(ProductRecords::fromArray(
+            {QJsonObject{{QStringLiteral("uuid"), QStringLiteral("p1")}}}));
+        QVERIFY(again);
+        QCOMPARE(again->changedSince(*after), std::optional(QList<qsizetype>{1}));
+        QCOMPARE(again->changedSince(before), std::nullopt);
+        QCOMPARE(again->at(1), (QJsonObject{{QStringLiteral("uuid"), QStringLiteral("p1")}}));
+    }
+
+    void aListHoldingAUuidTwiceIsNotChangedByUuid() {
+        const ProductRecords twice =
+            ProductRecords::fromArray({QJsonObject{{QStringLiteral("uuid"), QStringLiteral("a")}},
+                                       QJsonObject{{QStringLiteral("uuid"), QStringLiteral("a")}}});
+        QCOMPARE(twice.withRecords(ProductRecords()), std::nullopt);
     }
 };
 

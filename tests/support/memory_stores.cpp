@@ -28,7 +28,9 @@ void MemoryPreferencesStore::apply(const QList<PreferenceChange>& changes,
     }
     ++_applyCount;
     for (const PreferenceChange& change : changes) {
-        if (change.value)
+        if (change.records) // kept as the text an earlier store kept it in
+            _values.insert(change.key, StoredValue::ofText(change.records->records.jsonText()));
+        else if (change.value)
             _values.insert(change.key, *change.value);
         else
             _values.remove(change.key);
