@@ -379,7 +379,6 @@ int main(int argc, char* argv[]) {
     if (probing)
         probe.report();
     // For scale beside the memory figures (after them: the encoding takes memory too).
-    std::printf("catalogue: %.1f MB of JSON\n",
-                double(till.state().products().textBytes()) / 1e6);
+    std::printf("catalogue: %.1f MB of JSON\n", double(till.state().products().textBytes()) / 1e6);
     return 0;
 }

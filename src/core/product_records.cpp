@@ -88,6 +88,25 @@ qsizetype overlayLimit(qsizetype bufferRecords) {
     return std::max<qsizetype>(256, bufferRecords / 8);
 }
 
+// The changed record at this position, if one stands beside the buffer there.
+const ProductRecordsOverlay::Record* besideAt(const ProductRecordsOverlay* overlay,
+                                              qsizetype position) {
+    if (!overlay)
+        return nullptr;
+    const auto changed = overlay->records.constFind(position);
+    return changed == overlay->records.cend() ? nullptr : &*changed;
+}
+
+// The piece of `bytes` that starts at the position's start and ends `gap` bytes
+// before the next one's (or before the end).
+QByteArrayView sliceOf(const QByteArray& bytes, const QList<qsizetype>& starts, qsizetype position,
+                       qsizetype gap) {
+    const qsizetype start = starts.at(position);
+    const qsizetype end =
+        (position + 1 < starts.size() ? starts.at(position + 1) : bytes.size()) - gap;
+    return QByteArrayView(bytes).sliced(start, end - start);
+}
+
 } // namespace
 
 ProductRecords::ProductRecords() : _data(std::make_shared<const ProductRecordsData>()) {}
@@ -142,21 +161,10 @@ std::optional<ProductRecords> ProductRecords::fromJsonText(QByteArray arrayText)
 }
 
 QByteArrayView ProductRecords::text(qsizetype position) const {
-    if (_overlay) {
-        if (const auto changed = _overlay->records.constFind(position);
-            changed != _overlay->records.cend())
-            return changed->text;
-    }
-    return flatText(position);
-}
-
-QByteArrayView ProductRecords::flatText(qsizetype position) const {
-    const ProductRecordsData& data = *_data;
-    const qsizetype start = data.starts.at(position);
+    if (const ProductRecordsOverlay::Record* changed = besideAt(_overlay.get(), position))
+        return changed->text;
     // Each record ends before the comma that follows it, the last before the "]".
-    const qsizetype end =
-        position + 1 < data.starts.size() ? data.starts.at(position + 1) - 1 : data.text.size() - 1;
-    return QByteArrayView(data.text).sliced(start, end - start);
+    return sliceOf(_data->text, _data->starts, position, 1);
 }
 
 QJsonObject ProductRecords::at(qsizetype position) const {
@@ -168,20 +176,9 @@ QJsonValue ProductRecords::value(qsizetype position) const {
 }
 
 QByteArrayView ProductRecords::uuidText(qsizetype position) const {
-    if (_overlay) {
-        if (const auto changed = _overlay->records.constFind(position);
-            changed != _overlay->records.cend())
-            return changed->uuid;
-    }
-    return flatUuid(position);
-}
-
-QByteArrayView ProductRecords::flatUuid(qsizetype position) const {
-    const ProductRecordsData& data = *_data;
-    const qsizetype start = data.uuidStarts.at(position);
-    const qsizetype end = position + 1 < data.uuidStarts.size() ? data.uuidStarts.at(position + 1)
-                                                                : data.uuids.size();
-    return QByteArrayView(data.uuids).sliced(start, end - start);
+    if (const ProductRecordsOverlay::Record* changed = besideAt(_overlay.get(), position))
+        return changed->uuid;
+    return sliceOf(_data->uuids, _data->uuidStarts, position, 0);
 }
 
 QByteArray ProductRecords::jsonText() const {
@@ -204,11 +201,7 @@ std::optional<ProductRecords> ProductRecords::withRecords(const ProductRecords& 
     std::call_once(buffer.positionsMade, [&buffer] {
         buffer.positions.reserve(buffer.uuidStarts.size());
         for (qsizetype i = 0; i < buffer.uuidStarts.size(); ++i) {
-            const qsizetype end = i + 1 < buffer.uuidStarts.size() ? buffer.uuidStarts.at(i + 1)
-                                                                   : buffer.uuids.size();
-            const QByteArrayView uuid =
-                QByteArrayView(buffer.uuids)
-                    .sliced(buffer.uuidStarts.at(i), end - buffer.uuidStarts.at(i));
+            const QByteArrayView uuid = sliceOf(buffer.uuids, buffer.uuidStarts, i, 0);
             if (uuid.isEmpty())
                 continue; // a record without a uuid is never replaced
             if (buffer.positions.contains(uuid))

@@ -122,8 +122,6 @@ private:
     // What names this list for changedSince: its overlay, else its buffer.
     std::shared_ptr<const void> identity() const;
     const ProductRecordsLineage& lineage() const;
-    QByteArrayView flatText(qsizetype position) const;
-    QByteArrayView flatUuid(qsizetype position) const;
     ProductRecords written() const;
 
     std::shared_ptr<const ProductRecordsData> _data;
