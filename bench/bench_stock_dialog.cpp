@@ -108,10 +108,10 @@ int memmemCount(const QByteArray& haystack, const QByteArray& needle) {
     return found;
 }
 
-template <typename Index> void indexed(const QJsonArray& products) {
+template <typename Index> void indexed(const QList<ProductTexts>& products) {
     Index index;
-    for (const QJsonValue& product : products)
-        index.add(product.toObject());
+    for (const ProductTexts& product : products)
+        index.add(product);
 }
 
 } // namespace
@@ -128,8 +128,12 @@ int main(int argc, char* argv[]) {
                 static_cast<long long>(choices.size()));
 
     // What each catalogue version gains for the list, on the catalogue's worker
-    // (from records already decoded: the worker decodes each once for every index).
-    const QJsonArray decoded = big.state().products().toArray();
+    // (from the records' texts already read: the worker reads each once for every index).
+    const ProductRecords& records = big.state().products();
+    QList<ProductTexts> decoded;
+    decoded.reserve(records.size());
+    for (qsizetype i = 0; i < records.size(); ++i)
+        decoded.append(ProductTexts::of(records.text(i)));
     const Medians indexing = interleavedMs(
         5, [&] { indexed<StockEntryIndex>(decoded); },
         [&] { indexed<ProductSearchIndex>(decoded); });

@@ -1,6 +1,7 @@
 #include "catalogue.h"
 
 #include "core/json_read.h"
+#include "core/side_by_side.h"
 
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
@@ -24,18 +25,38 @@ void deleteOffThread(const Catalogue* catalogue) {
 
 } // namespace
 
-void Catalogue::Indexes::add(const QJsonObject& product) {
+void Catalogue::Indexes::add(const ProductTexts& product) {
     search.add(product);
     codes.add(product);
     stockEntries.add(product);
 }
 
+void Catalogue::Indexes::append(const Indexes& later) {
+    search.append(later.search);
+    codes.append(later.codes);
+    stockEntries.append(later.stockEntries);
+}
+
+Catalogue::Indexes Catalogue::indexesOfPart(const ProductRecords& products, qsizetype begin,
+                                            qsizetype end, qsizetype room) {
+    Indexes indexes;
+    indexes.search.reserve(room, room * 80);
+    for (qsizetype i = begin; i < end; ++i)
+        indexes.add(ProductTexts::of(products.text(i))); // read once for the three
+    indexes.codes.finish();
+    return indexes;
+}
+
 std::shared_ptr<const Catalogue::Indexes> Catalogue::indexesOf(const ProductRecords& products) {
-    auto indexes = std::make_shared<Indexes>();
-    indexes->search.reserve(products.size(), products.size() * 80);
-    for (qsizetype i = 0; i < products.size(); ++i)
-        indexes->add(products.at(i)); // decoded once for the three
-    indexes->codes.finish();
+    const qsizetype count = products.size();
+    std::vector<Indexes> parts =
+        sideBySide(count, [&products, count](qsizetype begin, qsizetype end) {
+            // The first part has room for all: the others join it in order.
+            return indexesOfPart(products, begin, end, begin == 0 ? count : end - begin);
+        });
+    auto indexes = std::make_shared<Indexes>(std::move(parts.front()));
+    for (auto part = parts.cbegin() + 1; part != parts.cend(); ++part)
+        indexes->append(*part);
     indexes->search.squeeze();
     return indexes;
 }
@@ -60,8 +81,8 @@ Catalogue::withChangedRecords(ProductRecords products, const QList<qsizetype>& c
         // What each index holds of the product, before and after.
         Indexes before;
         Indexes after;
-        before.add(product(int(position)));
-        after.add(products.at(position));
+        before.add(ProductTexts::of(_products.text(position)));
+        after.add(ProductTexts::of(products.text(position)));
         before.codes.finish();
         after.codes.finish();
         if (!(before == after))

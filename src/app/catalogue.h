@@ -18,8 +18,9 @@ namespace kavenori {
 
 class Catalogue {
 public:
-    // Decodes, lower-cases and indexes every product: proportional to the
-    // catalogue, so it runs on a worker thread (catalogueFor).
+    // Reads, lower-cases and indexes every product, in parts side by side on the
+    // machine's cores: proportional to the catalogue, so it runs on a worker
+    // thread (catalogueFor).
     explicit Catalogue(ProductRecords products);
 
     static std::shared_ptr<const Catalogue> empty();
@@ -66,9 +67,14 @@ private:
         ProductCodes codes;
         StockEntryIndex stockEntries;
 
-        void add(const QJsonObject& product);
+        void add(const ProductTexts& product);
+        // Adds the indexes of the products that follow, made apart.
+        void append(const Indexes& later);
         bool operator==(const Indexes&) const = default;
     };
+    // The indexes of the products from `begin` to `end`, with room for `room` of them.
+    static Indexes indexesOfPart(const ProductRecords& products, qsizetype begin, qsizetype end,
+                                 qsizetype room);
     Catalogue(ProductRecords products, std::shared_ptr<const Indexes> indexes, quint64 version);
     static std::shared_ptr<const Indexes> indexesOf(const ProductRecords& products);
 

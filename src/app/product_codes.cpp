@@ -45,31 +45,28 @@ quint32 ProductCodes::hashOf(const QString& lowerCased) {
 
 ProductCodes::ProductCodes(const ProductRecords& products) {
     for (qsizetype i = 0; i < products.size(); ++i)
-        add(products.at(i));
+        add(ProductTexts::of(products.text(i)));
     finish();
 }
 
-void ProductCodes::addEntry(QList<Entry>& entries, const QJsonValue& value, int product,
+void ProductCodes::addEntry(QList<Entry>& entries, const std::optional<QString>& text, int product,
                             int variant) {
-    if (value.isString())
-        entries.append({hashOf(value.toString().toLower()), product, variant});
+    if (text)
+        entries.append({hashOf(text->toLower()), product, variant});
 }
 
-void ProductCodes::add(const QJsonObject& product) {
+void ProductCodes::add(const ProductTexts& product) {
     const int p = _products++;
-    addEntry(_codes, product.value(QStringLiteral("sku")), p, -1);
-    addEntry(_codes, product.value(QStringLiteral("barcode")), p, -1);
-    const QJsonValue variants = product.value(QStringLiteral("variants"));
-    if (variants.isArray()) {
-        const QJsonArray list = variants.toArray();
-        for (int v = 0; v < list.size(); ++v) {
-            const QJsonObject variant = list.at(v).toObject();
-            addEntry(_codes, variant.value(QStringLiteral("sku")), p, v);
-            addEntry(_codes, variant.value(QStringLiteral("barcode")), p, v);
-        }
+    addEntry(_codes, product.fields[ProductTexts::Sku], p, -1);
+    addEntry(_codes, product.fields[ProductTexts::Barcode], p, -1);
+    for (int v = 0; v < product.variants.size(); ++v) {
+        const ProductTexts::VariantFields& variant = product.variants.at(v);
+        addEntry(_codes, variant[ProductTexts::VariantSku], p, v);
+        addEntry(_codes, variant[ProductTexts::VariantBarcode], p, v);
     }
-    for (const QString& field : titleFields)
-        addEntry(_titles, product.value(field), p, -1);
+    for (const ProductTexts::Field title :
+         {ProductTexts::TitleFr, ProductTexts::TitleAr, ProductTexts::TitleEn})
+        addEntry(_titles, product.fields[title], p, -1);
 }
 
 void ProductCodes::finish() {
@@ -80,6 +77,25 @@ void ProductCodes::finish() {
         std::stable_sort(entries->begin(), entries->end(), byHash); // the order added stays
         entries->squeeze();
     }
+}
+
+void ProductCodes::append(const ProductCodes& later) {
+    const auto byHash = [](const Entry& a, const Entry& b) {
+        return a.hash < b.hash;
+    };
+    const auto merged = [&](const QList<Entry>& earlier, const QList<Entry>& following) {
+        QList<Entry> shifted = following;
+        for (Entry& entry : shifted)
+            entry.product += _products;
+        QList<Entry> all(earlier.size() + shifted.size());
+        // Of equal hashes the earlier products' come first, as when added in order.
+        std::merge(earlier.cbegin(), earlier.cend(), shifted.cbegin(), shifted.cend(), all.begin(),
+                   byHash);
+        return all;
+    };
+    _codes = merged(_codes, later._codes);
+    _titles = merged(_titles, later._titles);
+    _products += later._products;
 }
 
 std::optional<CodeMatch> ProductCodes::firstHolding(const QList<Entry>& entries, Kind kind,

@@ -3,6 +3,8 @@
 // What Enter in the search field (or a scanner) finds: a product by its own sku
 // or barcode, else by one of its variants' codes, else by its exact title.
 
+#include "product_texts.h"
+
 #include "core/product_records.h"
 
 #include <QJsonObject>
@@ -33,8 +35,11 @@ public:
     explicit ProductCodes(const ProductRecords& products);
 
     // Adds the next product's codes; finish() once the last one is added.
-    void add(const QJsonObject& product);
+    void add(const ProductTexts& product);
     void finish();
+    // Adds the codes of the products that follow this one's, made apart; both
+    // finished. The same as adding those products here, one by one.
+    void append(const ProductCodes& later);
 
     // The exact sku or barcode (product first, then its variants in order), else
     // the exact titleFr, titleAr or titleEn; after trimming and lower-casing.
@@ -58,7 +63,8 @@ private:
     };
     enum class Kind { Code, Title };
 
-    void addEntry(QList<Entry>& entries, const QJsonValue& value, int product, int variant);
+    static void addEntry(QList<Entry>& entries, const std::optional<QString>& text, int product,
+                         int variant);
     std::optional<CodeMatch> findExactly(const QString& code, const ProductRecords& products) const;
     static std::optional<CodeMatch> firstHolding(const QList<Entry>& entries, Kind kind,
                                                  const QString& code,

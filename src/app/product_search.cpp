@@ -2,21 +2,11 @@
 
 #include "catalogue.h"
 
-#include <QJsonObject>
-
 namespace kavenori {
 
-namespace {
-
-const QString searchedFields[] = {QStringLiteral("sku"),     QStringLiteral("barcode"),
-                                  QStringLiteral("title"),   QStringLiteral("titleFr"),
-                                  QStringLiteral("titleAr"), QStringLiteral("titleEn")};
-
-} // namespace
-
-void ProductSearchIndex::add(const QJsonObject& product) {
+void ProductSearchIndex::add(const ProductTexts& product) {
     startEntry();
-    addTexts(product, searchedFields);
+    addTexts(product.fields);
 }
 
 void ProductFilter::setCatalogue(std::shared_ptr<const Catalogue> catalogue) {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "product_texts.h"
 #include "text_search_index.h"
 
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
@@ -11,11 +11,11 @@
 namespace kavenori {
 
 // The catalogue's searchable texts: each product's sku, barcode, title, titleFr,
-// titleAr and titleEn that are texts, one entry per product.
+// titleAr and titleEn that are texts (ProductTexts::Fields), one entry per product.
 class ProductSearchIndex : public TextSearchIndex {
 public:
     // Adds the next product's entry.
-    void add(const QJsonObject& product);
+    void add(const ProductTexts& product);
 
     qsizetype productCount() const { return entryCount(); }
     bool operator==(const ProductSearchIndex&) const = default;

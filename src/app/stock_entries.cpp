@@ -1,29 +1,24 @@
 #include "stock_entries.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
-
 #include <algorithm>
 
 namespace kavenori {
 
-namespace {
-
-const QString searchedFields[] = {QStringLiteral("sku"), QStringLiteral("size"),
-                                  QStringLiteral("color"), QStringLiteral("barcode")};
-
-} // namespace
-
-void StockEntryIndex::add(const QJsonObject& product) {
+void StockEntryIndex::add(const ProductTexts& product) {
     _firstEntries.append(int(_variantTexts.entryCount()));
     _variantTexts.startEntry(); // the product itself
-    const QJsonValue variants = product.value(QStringLiteral("variants"));
-    if (!variants.isArray())
-        return;
-    for (const QJsonValue& variant : variants.toArray()) {
+    for (const ProductTexts::VariantFields& variant : product.variants) {
         _variantTexts.startEntry();
-        _variantTexts.addTexts(variant.toObject(), searchedFields);
+        _variantTexts.addTexts(variant);
     }
+}
+
+void StockEntryIndex::append(const StockEntryIndex& later) {
+    const int offset = int(_variantTexts.entryCount());
+    _firstEntries.reserve(_firstEntries.size() + later._firstEntries.size());
+    for (const int first : later._firstEntries)
+        _firstEntries.append(first + offset);
+    _variantTexts.append(later._variantTexts);
 }
 
 std::pair<int, int> StockEntryIndex::locate(qsizetype entry) const {

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "product_texts.h"
 #include "text_search_index.h"
 
-#include <QJsonObject>
 #include <QList>
 
 #include <utility>
@@ -16,7 +16,9 @@ namespace kavenori {
 class StockEntryIndex {
 public:
     // Adds the next product's entries.
-    void add(const QJsonObject& product);
+    void add(const ProductTexts& product);
+    // Adds the entries of the products that follow this index's, indexed apart.
+    void append(const StockEntryIndex& later);
 
     qsizetype size() const { return _variantTexts.entryCount(); }
     // The product's position, and its variant's (-1: the product itself).

@@ -43,17 +43,28 @@ void TextSearchIndex::squeeze() {
     _texts.squeeze();
 }
 
+void TextSearchIndex::append(const TextSearchIndex& later) {
+    const int textOffset = int(_texts.size());
+    const int entryOffset = int(_starts.size());
+    _texts += later._texts;
+    _starts.reserve(_starts.size() + later._starts.size());
+    _everyEntry.reserve(_everyEntry.size() + later._everyEntry.size());
+    for (const int start : later._starts)
+        _starts.append(start + textOffset);
+    for (const int entry : later._everyEntry)
+        _everyEntry.append(entry + entryOffset);
+}
+
 void TextSearchIndex::startEntry() {
     _everyEntry.append(int(_starts.size()));
     _starts.append(int(_texts.size()));
 }
 
-void TextSearchIndex::addTexts(const QJsonObject& record, std::span<const QString> fields) {
-    for (const QString& field : fields) {
-        const QJsonValue text = record.value(field);
-        if (!text.isString())
+void TextSearchIndex::addTexts(std::span<const std::optional<QString>> texts) {
+    for (const std::optional<QString>& text : texts) {
+        if (!text)
             continue;
-        _texts += text.toString().toLower().toUtf8();
+        _texts += text->toLower().toUtf8();
         _texts += separator;
     }
 }

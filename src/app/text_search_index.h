@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QJsonObject>
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <span>
 
 namespace kavenori {
@@ -17,10 +17,12 @@ public:
     void reserve(qsizetype entries, qsizetype bytes);
     // Gives back the room reserved, or grown into, beyond what was added.
     void squeeze();
+    // Adds the entries of an index of the entries that follow this one's, after them.
+    void append(const TextSearchIndex& later);
     // Starts the next entry: the texts added from now on are its own.
     void startEntry();
-    // Adds to the current entry the record's fields that are texts, lower-cased.
-    void addTexts(const QJsonObject& record, std::span<const QString> fields);
+    // Adds to the current entry the texts that are there, lower-cased.
+    void addTexts(std::span<const std::optional<QString>> texts);
 
     qsizetype entryCount() const { return _starts.size(); }
 

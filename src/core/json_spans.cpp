@@ -89,14 +89,14 @@ std::optional<QList<Span>> elementSpans(QByteArrayView text) {
     }
 }
 
-std::optional<Span> memberSpan(QByteArrayView text, QByteArrayView name) {
+std::optional<Members> members(QByteArrayView text) {
     qsizetype at = skipSpace(text, 0);
     if (at == text.size() || text[at] != '{')
         return std::nullopt;
+    Members found;
     at = skipSpace(text, at + 1);
     if (at < text.size() && text[at] == '}')
-        return std::nullopt;
-    std::optional<Span> found;
+        return endsAt(text, at + 1) ? std::optional(found) : std::nullopt;
     while (true) {
         if (at == text.size() || text[at] != '"')
             return std::nullopt;
@@ -111,17 +111,27 @@ std::optional<Span> memberSpan(QByteArrayView text, QByteArrayView name) {
         const std::optional<qsizetype> end = afterValue(text, at);
         if (!end)
             return std::nullopt;
-        if (written == name)
-            found = Span{at, *end};
+        found.append({written, Span{at, *end}});
         at = skipSpace(text, *end);
         if (at == text.size())
             return std::nullopt;
         if (text[at] == '}')
-            return endsAt(text, at + 1) ? found : std::nullopt;
+            return endsAt(text, at + 1) ? std::optional(found) : std::nullopt;
         if (text[at] != ',')
             return std::nullopt;
         at = skipSpace(text, at + 1);
     }
+}
+
+std::optional<Span> memberSpan(QByteArrayView text, QByteArrayView name) {
+    const std::optional<Members> all = members(text);
+    if (!all)
+        return std::nullopt;
+    for (auto member = all->crbegin(); member != all->crend(); ++member) {
+        if (member->name == name)
+            return member->value;
+    }
+    return std::nullopt;
 }
 
 } // namespace kavenori::json

@@ -6,6 +6,7 @@
 
 #include <QByteArrayView>
 #include <QList>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -21,6 +22,18 @@ struct Span {
 // Each element of the array that is the whole text; none when the text is not
 // one bracketed array.
 std::optional<QList<Span>> elementSpans(QByteArrayView arrayText);
+
+// One member of an object's text: its name as written (escapes and all, without
+// the quotes) and where its value lies.
+struct Member {
+    QByteArrayView name;
+    Span value;
+};
+using Members = QVarLengthArray<Member, 32>;
+
+// The members of the object that is the whole text, in the order written; none
+// when the text is not one braced object.
+std::optional<Members> members(QByteArrayView objectText);
 
 // The value of the object's member written with this name (the last one, should
 // the name be written twice); none when the text is not one braced object or has

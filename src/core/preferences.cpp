@@ -50,7 +50,7 @@ std::optional<Value> decode(const StoredValue& stored, StoredForm form) {
     if (form == StoredForm::JsonObjectOrNull && stored.text.trimmed() == "null")
         return QJsonValue(QJsonValue::Null);
     if (form == StoredForm::Records) {
-        if (std::optional<ProductRecords> records = ProductRecords::fromJsonText(stored.text))
+        if (std::optional<ProductRecords> records = ProductRecords::fromStoredText(stored.text))
             return *records;
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "json_read.h"
 #include "json_spans.h"
 #include "large_buffers.h"
+#include "side_by_side.h"
 
 #include <QJsonDocument>
 
@@ -28,6 +29,48 @@ std::optional<QJsonValue> decodedElement(QByteArrayView text) {
     if (error.error != QJsonParseError::NoError || document.array().size() != 1)
         return std::nullopt;
     return document.array().first();
+}
+
+// The uuid of an element's text, as json::uuidText reads it from the decoded
+// element; none when the element is not one JSON value.
+std::optional<QByteArray> uuidOfElement(QByteArrayView element) {
+    const std::optional<QJsonValue> decoded = decodedElement(element);
+    if (!decoded)
+        return std::nullopt;
+    return json::uuidText(*decoded).toUtf8();
+}
+
+// The same read from the text alone, for an element already checked.
+QByteArray uuidOfCheckedElement(QByteArrayView element) {
+    const std::optional<json::Span> uuid = json::memberSpan(element, "uuid");
+    if (!uuid)
+        return {};
+    const QByteArrayView value = uuid->in(element);
+    if (value.size() >= 2 && value.startsWith('"') && !value.contains('\\'))
+        return value.sliced(1, value.size() - 2).toByteArray(); // nearly always
+    return uuidOfElement(element).value_or(QByteArray());
+}
+
+// The uuids of the elements from `begin` to `end`, in UTF-8 one after another, and
+// where each starts; none when one of them is not one JSON value (when decoded).
+struct ElementUuids {
+    QByteArray uuids;
+    QList<qsizetype> starts;
+};
+std::optional<ElementUuids> uuidsOfElements(QByteArrayView text, const QList<json::Span>& spans,
+                                            qsizetype begin, qsizetype end, bool decodeEach) {
+    ElementUuids read;
+    read.starts.reserve(end - begin);
+    for (qsizetype i = begin; i < end; ++i) {
+        const QByteArrayView element = spans.at(i).in(text);
+        std::optional<QByteArray> uuid =
+            decodeEach ? uuidOfElement(element) : uuidOfCheckedElement(element);
+        if (!uuid)
+            return std::nullopt;
+        read.starts.append(read.uuids.size());
+        read.uuids.append(*uuid);
+    }
+    return read;
 }
 
 // Whether the array's text is written as this class writes it: "[" then the
@@ -137,23 +180,39 @@ ProductRecords ProductRecords::fromArray(const QJsonArray& records) {
 }
 
 std::optional<ProductRecords> ProductRecords::fromJsonText(QByteArray arrayText) {
+    return fromText(std::move(arrayText), ElementCheck::Decoded);
+}
+
+std::optional<ProductRecords> ProductRecords::fromStoredText(QByteArray arrayText) {
+    return fromText(std::move(arrayText), ElementCheck::StructureOnly);
+}
+
+std::optional<ProductRecords> ProductRecords::fromText(QByteArray arrayText, ElementCheck check) {
     const std::optional<QList<json::Span>> spans = json::elementSpans(arrayText);
     if (!spans)
         return std::nullopt;
     if (!isCompact(arrayText, *spans))
-        return fromJsonText(compacted(arrayText, *spans));
+        return fromJsonText(compacted(arrayText, *spans)); // not as this class writes it
     // The text already is the list's own: it is kept, not copied (a catalogue's
     // 56 MB once, not twice).
     auto data = std::make_shared<ProductRecordsData>();
     data->starts.reserve(spans->size());
-    data->uuidStarts.reserve(spans->size());
-    for (const json::Span& span : *spans) {
-        const std::optional<QJsonValue> element = decodedElement(span.in(arrayText));
-        if (!element)
-            return std::nullopt;
+    for (const json::Span& span : *spans)
         data->starts.append(span.begin);
-        data->uuidStarts.append(data->uuids.size());
-        data->uuids.append(json::uuidText(*element).toUtf8());
+    // Each element's uuid, shared among the machine's cores.
+    const QByteArrayView text = arrayText;
+    std::vector<std::optional<ElementUuids>> parts =
+        sideBySide(spans->size(), [&text, &spans, check](qsizetype begin, qsizetype end) {
+            return uuidsOfElements(text, *spans, begin, end, check == ElementCheck::Decoded);
+        });
+    data->uuidStarts.reserve(spans->size());
+    for (const std::optional<ElementUuids>& part : parts) {
+        if (!part)
+            return std::nullopt;
+        const qsizetype offset = data->uuids.size();
+        for (const qsizetype start : part->starts)
+            data->uuidStarts.append(start + offset);
+        data->uuids.append(part->uuids);
     }
     data->text = std::move(arrayText);
     data->uuids.squeeze();

@@ -57,6 +57,11 @@ public:
     // Each record keeps its text as written. A text written without spaces between
     // its elements (as this class writes it) is kept as it is, not copied.
     static std::optional<ProductRecords> fromJsonText(QByteArray arrayText);
+    // The same for a list's text this class wrote and a local store kept: its
+    // elements were checked when the list was made, so only the array's structure
+    // is checked again and each record's uuid read, without decoding the records
+    // (a start at a million products would spend seconds on it).
+    static std::optional<ProductRecords> fromStoredText(QByteArray arrayText);
 
     qsizetype size() const;
     bool isEmpty() const { return size() == 0; }
@@ -117,6 +122,8 @@ public:
     };
 
 private:
+    enum class ElementCheck { Decoded, StructureOnly };
+    static std::optional<ProductRecords> fromText(QByteArray arrayText, ElementCheck check);
     explicit ProductRecords(std::shared_ptr<const ProductRecordsData> data,
                             std::shared_ptr<const ProductRecordsOverlay> overlay = nullptr);
     // What names this list for changedSince: its overlay, else its buffer.

@@ -6,10 +6,15 @@
 #include "app/cart.h"
 #include "app/catalogue.h"
 #include "app/product_codes.h"
+#include "app/product_search.h"
+#include "app/product_texts.h"
 #include "app/scanner_layouts.h"
 #include "app/selling_rules.h"
+#include "app/stock_entries.h"
+#include "core/json_read.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
@@ -426,6 +431,109 @@ private slots:
         QCOMPARE(typedThroughLayout(code, layout), typed);
         if (typed != code)
             QVERIFY(codesReadAsUsScanner(typed).contains(code));
+    }
+
+    // The texts the indexes read straight from a record's JSON text are the ones
+    // decoding the record gives.
+    void productTextsAreWhatDecodingGives_data() {
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("every field") << QByteArray("{\"uuid\":\"p\",\"sku\":\"A-1\",\"barcode\":"
+                                                   "\"613\",\"title\":\"T\",\"titleFr\":\"Café\","
+                                                   "\"titleAr\":\"قهوة\",\"titleEn\":\"Coffee\","
+                                                   "\"variants\":[{\"sku\":\"V\",\"size\":\"M\","
+                                                   "\"color\":\"Bleu\",\"barcode\":\"614\"}]}");
+        QTest::newRow("escapes") << QByteArray("{\"sku\":\"A\\\"1\\\\2\",\"titleFr\":\"caf\\u00e9 "
+                                               "\\ud83d\\ude00\",\"titleEn\":\"a\\/b\\n\"}");
+        QTest::newRow("values that are not texts")
+            << QByteArray("{\"sku\":12,\"barcode\":null,\"titleFr\":true,\"titleEn\":[\"x\"],"
+                          "\"title\":{\"sku\":\"in\"}}");
+        QTest::newRow("a name written twice") << QByteArray(
+            "{\"sku\":\"first\",\"barcode\":\"b\",\"sku\":\"second\",\"sku2\":\"x\"}");
+        QTest::newRow("nested names are not the record's") << QByteArray(
+            "{\"meta\":{\"sku\":\"inner\",\"variants\":[{\"sku\":\"no\"}]},\"title\":\"t\"}");
+        QTest::newRow("a name written with escapes")
+            << QByteArray("{\"\\u0073ku\":\"S\",\"bar\\\"\":\"x\"}");
+        QTest::newRow("variants that are not a list")
+            << QByteArray("{\"sku\":\"s\",\"variants\":{\"sku\":\"x\"}}");
+        QTest::newRow("variants that are not records")
+            << QByteArray("{\"variants\":[1,\"x\",{\"sku\":\"S\",\"size\":\"M\",\"color\":\"Bleu\","
+                          "\"barcode\":\"B\"},null,[]]}");
+        QTest::newRow("variants written twice") << QByteArray(
+            "{\"variants\":[{\"sku\":\"a\"}],\"variants\":[{\"sku\":\"b\"},{\"size\":\"c\"}]}");
+        QTest::newRow("spaced") << QByteArray(
+            " { \"sku\" : \"A\" ,\n \"variants\" : [ { \"size\" : \"M\" } , { } ] } ");
+        QTest::newRow("an empty record") << QByteArray("{}");
+        QTest::newRow("not a record") << QByteArray("[1,2]");
+    }
+
+    void productTextsAreWhatDecodingGives() {
+        QFETCH(QByteArray, record);
+        const QJsonObject decoded = QJsonDocument::fromJson(record).object();
+        const auto textsOf = [](const QJsonObject& object, const auto& names) {
+            std::array<std::optional<QString>, std::tuple_size_v<std::decay_t<decltype(names)>>>
+                texts;
+            for (size_t i = 0; i < texts.size(); ++i) {
+                const QJsonValue value = object.value(QLatin1String(names[i]));
+                if (value.isString())
+                    texts[i] = value.toString();
+            }
+            return texts;
+        };
+        const std::array<const char*, 6> productFields{"sku",     "barcode", "title",
+                                                       "titleFr", "titleAr", "titleEn"};
+        const std::array<const char*, 4> variantFields{"sku", "size", "color", "barcode"};
+        ProductTexts expected;
+        expected.fields = textsOf(decoded, productFields);
+        for (const QJsonValue& variant : json::list(decoded.value(QStringLiteral("variants"))))
+            expected.variants.append(textsOf(variant.toObject(), variantFields));
+        QCOMPARE(ProductTexts::of(record), expected);
+    }
+
+    // The catalogue's indexes are made in parts side by side, then joined: joined,
+    // they are the indexes made in one go (an earlier product's code still wins).
+    void indexesMadeInPartsAreThoseMadeWhole_data() {
+        QTest::addColumn<int>("split");
+        for (const int split : {0, 1, 5, 9, 11})
+            QTest::addRow("split at %d", split) << split;
+    }
+
+    void indexesMadeInPartsAreThoseMadeWhole() {
+        QFETCH(int, split);
+        QJsonArray products = smallCatalogue();
+        QJsonObject again = products.at(1).toObject(); // p-2's barcode, p-9's French title
+        again.insert(QStringLiteral("uuid"), QStringLiteral("p-10"));
+        again.insert(QStringLiteral("titleFr"), QStringLiteral("Polo piqué"));
+        products.append(again);
+        products.append(polo());
+        const ProductRecords records = recordsOf(products);
+        struct Indexes {
+            ProductCodes codes;
+            ProductSearchIndex search;
+            StockEntryIndex stock;
+        };
+        const auto indexesOf = [&records](qsizetype begin, qsizetype end) {
+            Indexes made;
+            for (qsizetype i = begin; i < end; ++i) {
+                const ProductTexts texts = ProductTexts::of(records.text(i));
+                made.codes.add(texts);
+                made.search.add(texts);
+                made.stock.add(texts);
+            }
+            made.codes.finish();
+            return made;
+        };
+        const Indexes whole = indexesOf(0, records.size());
+        Indexes joined = indexesOf(0, split);
+        const Indexes later = indexesOf(split, records.size());
+        joined.codes.append(later.codes);
+        joined.search.append(later.search);
+        joined.stock.append(later.stock);
+        QVERIFY(joined.codes == whole.codes);
+        QVERIFY(joined.search == whole.search);
+        QVERIFY(joined.stock == whole.stock);
+        QCOMPARE(joined.codes.find(QStringLiteral("6130000000028"), records)->product, 1);
+        QCOMPARE(joined.codes.find(QStringLiteral("polo piqué"), records)->product, 8);
+        QCOMPARE(joined.search.matching(QStringLiteral("polo")), (QList<int>{8, 9, 10}));
     }
 
     void theCatalogueFindsProductsAndVariants() {

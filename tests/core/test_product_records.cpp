@@ -1,3 +1,4 @@
+#include "core/json_read.h"
 #include "core/product_records.h"
 
 #include <QHash>
@@ -40,6 +41,10 @@ private slots:
                                          << true;
         QTest::newRow("Arabic and escapes")
             << QByteArray("[{\"uuid\":\"a\",\"titleAr\":\"قهوة\",\"u\":\"\\u00e9\\n\"}]") << true;
+        QTest::newRow("uuids written with escapes, as numbers, twice")
+            << QByteArray("[{\"uuid\":\"a\\u0062c\"},{\"uuid\":12},{\"uuid\":\"x\",\"uuid\":\"y\"},"
+                          "{\"uuid\":null},{\"variants\":[{\"uuid\":\"v\"}],\"sku\":\"s\"}]")
+            << true;
         // Kept as they are, read as empty records.
         QTest::newRow("values that are not records")
             << QByteArray("[7,{\"uuid\":\"a\"},[\"x\",{}],\"t\",null,-1.5e3,true]") << true;
@@ -56,8 +61,14 @@ private slots:
         for (qsizetype i = 0; i < expected.size(); ++i) {
             QCOMPARE(records->value(i), expected.at(i));
             QCOMPARE(records->at(i), expected.at(i).toObject());
-            QCOMPARE(records->uuid(i), expected.at(i)[QStringLiteral("uuid")].toString());
+            QCOMPARE(records->uuid(i), json::uuidText(expected.at(i)));
         }
+        // Read back from a store: the same records and uuids, none decoded again.
+        const std::optional<ProductRecords> stored = ProductRecords::fromStoredText(text);
+        QVERIFY(stored);
+        QCOMPARE(*stored, *records);
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QCOMPARE(stored->uuid(i), records->uuid(i));
         // The whole is still one JSON array, the one it was made from.
         QCOMPARE(parsedArray(records->jsonText()), expected);
     }
