@@ -9,6 +9,7 @@
 #include "receipt/preview_printing.h"
 #include "ui/first_frame_probe.h"
 #include "ui/kavenori_pos_app.h"
+#include "ui/pos_home.h"
 #include "ui/pos_icon.h"
 #include "ui/pos_theme.h"
 
@@ -42,6 +43,9 @@ int main(int argc, char* argv[]) {
                                                std::make_shared<kavenori::PreviewPrinting>()});
     if (qEnvironmentVariableIsSet(kavenori::firstFrameProbeVariable))
         kavenori::quitAfterFirstFrame(&root);
+    else if (qEnvironmentVariableIsSet(kavenori::ableToSellProbeVariable))
+        kavenori::quitWhenAbleToSell(&root, root.home().state(),
+                                     qEnvironmentVariable(kavenori::ableToSellProbeVariable));
     root.show();
     const int status = QApplication::exec();
     stores.preferences->waitForWrites();

@@ -165,14 +165,32 @@ const QList<int>& PosHomeState::filteredProducts() {
 }
 
 void PosHomeState::takeCatalogue(std::shared_ptr<const Catalogue> catalogue) {
+    ++_cataloguesTaken;
     _catalogue = std::move(catalogue);
     _filter.setCatalogue(_catalogue);
+}
+
+QCoro::Task<> PosHomeState::_restoreCatalogue() {
+    const QPointer<PosHomeState> self(this);
+    const quint64 takenBefore = _cataloguesTaken;
+    const ProductRecords products = co_await _repository()->cachedCatalogue();
+    if (!self)
+        co_return;
+    std::shared_ptr<const Catalogue> catalogue = co_await catalogueFor(products, _catalogue);
+    if (!self)
+        co_return;
+    _catalogueLoading = false;
+    // A sign-in, a load or a sign-out that set the catalogue meanwhile set a newer one.
+    if (_cataloguesTaken == takenBefore && !_signInStarted)
+        takeCatalogue(std::move(catalogue));
+    emit changed(Change::Catalogue);
+    scanDeferredCodes();
 }
 
 QCoro::Task<> PosHomeState::_restore() {
     const QPointer<PosHomeState> self(this);
     const std::shared_ptr<PosRepository> repo = _repository();
-    const CachedBootstrap cached = co_await repo->cachedBootstrap();
+    const CachedBootstrap cached = co_await repo->cachedBootstrapWithoutProducts();
     std::optional<QJsonObject> identity;
     std::optional<QString> pin;
     bool keyringMissing = false;
@@ -186,9 +204,9 @@ QCoro::Task<> PosHomeState::_restore() {
     if (!self)
         co_return;
     const PendingCount::Reading pending = co_await _pending.read(repo);
-    if (!self)
-        co_return;
-    std::shared_ptr<const Catalogue> catalogue = co_await catalogueFor(cached.products, _catalogue);
+    bool activated = false;
+    if (identity)
+        activated = co_await repo->activated();
     // A sign-in started meanwhile owns the screen's fields now: what was read
     // before it would undo it.
     if (!self || _signInStarted)
@@ -196,24 +214,24 @@ QCoro::Task<> PosHomeState::_restore() {
 
     _keyringMissing |= keyringMissing;
     _identity = identity;
-    _activated = false;
+    _activated = activated;
     _pin = pin;
     _locked = identity && pin;
-    takeCatalogue(std::move(catalogue));
     _branch = json::record(cached.branch);
     _register = json::record(cached.register_);
     _pending.take(pending);
+    if (_identity) {
+        const QJsonArray stores = json::list(_identity->value(QStringLiteral("stores")));
+        if (const std::optional<QJsonValue> first = json::firstOrNull(stores))
+            _storeUuid = json::uuidOf(*first); // an empty list leaves it as it was
+    }
+    // The screen opens now; the catalogue follows behind it.
+    _catalogueLoading = true;
     emit changed();
+    detach(_restoreCatalogue(), "the stored catalogue's restore");
 
     if (!_identity)
         co_return;
-    const QJsonArray stores = json::list(_identity->value(QStringLiteral("stores")));
-    if (const std::optional<QJsonValue> first = json::firstOrNull(stores))
-        _storeUuid = json::uuidOf(*first); // an empty list leaves it as it was
-    const bool activated = co_await repo->activated();
-    if (!self)
-        co_return;
-    _activated = activated;
     if (!_pin && _activated) {
         co_await _setPin();
         if (!self)

@@ -132,9 +132,13 @@ public:
 
     // Enter in the search field: adds the product (or variant) the code names.
     void _scan(const QString& text);
-    // A code from a barcode scanner, wherever the keyboard focus was. While a
-    // dialog is open it waits, in order, until the dialog's flow has ended.
+    // A code from a barcode scanner, wherever the keyboard focus was, or Enter in
+    // the search field. While a dialog is open it waits, in order, until the
+    // dialog's flow has ended; while the stored catalogue loads, until it has.
     void scanned(const QString& code);
+    // Whether the catalogue kept from the last session is still being read and
+    // indexed, behind a screen that already opens.
+    bool catalogueLoading() const { return _catalogueLoading; }
     // Adds one unit of a product; a product sold by variant asks which one first.
     QCoro::Task<> _addProduct(QJsonObject product,
                               std::optional<QJsonObject> selectedVariant = std::nullopt);
@@ -193,6 +197,9 @@ private:
     std::shared_ptr<PosRepository> _repository();
     void takeCatalogue(std::shared_ptr<const Catalogue> catalogue);
     void scanDeferredCodes();
+    // Reads and indexes the catalogue kept from the last session, then adds the
+    // scans that waited for it.
+    QCoro::Task<> _restoreCatalogue();
     void addOne(const QJsonObject& product, const std::optional<QJsonObject>& variant);
     ReceiptContent _receiptContent(int widthMm) const;
 
@@ -207,6 +214,9 @@ private:
     MessageQueue _messages;
     ProductFilter _filter;
     int _modalFlows = 0;
+    bool _catalogueLoading = false;
+    quint64 _cataloguesTaken = 0; // how many times takeCatalogue() ran
+    bool _scansWait() const { return _modalFlows > 0 || _catalogueLoading; }
     QQueue<QString> _deferredScans;
 
     std::shared_ptr<PosRepository> _repo;

@@ -26,17 +26,18 @@ PosHomeState::ModalFlow::~ModalFlow() {
 }
 
 void PosHomeState::scanned(const QString& code) {
-    if (_modalFlows == 0 && _deferredScans.isEmpty()) {
+    if (!_scansWait() && _deferredScans.isEmpty()) {
         _scan(code);
         return;
     }
     _deferredScans.enqueue(code);
-    _message(t(texts::scanHeldUntilDialogCloses));
+    _message(t(_catalogueLoading ? texts::scanHeldUntilCatalogueLoads
+                                 : texts::scanHeldUntilDialogCloses));
 }
 
 void PosHomeState::scanDeferredCodes() {
     // A scan may open a variant choice: the codes after it wait for that one too.
-    while (_modalFlows == 0 && !_deferredScans.isEmpty())
+    while (!_scansWait() && !_deferredScans.isEmpty())
         _scan(_deferredScans.dequeue());
 }
 

@@ -162,7 +162,8 @@ QCoro::Task<> PosHomeState::_fallBackToCache() {
         }
         co_return;
     }
-    if (!self)
+    // Signed out meanwhile: the emptied screen stays empty.
+    if (!self || !_identity)
         co_return;
     if (_branches.isEmpty() && _branch)
         _branches.append(*_branch);

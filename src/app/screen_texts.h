@@ -15,6 +15,8 @@ inline constexpr ScreenText localStockExceeded{u"Stock local dépassé ; conflit
 
 // catalogue
 inline constexpr ScreenText scanHeldUntilDialogCloses{u"Code scanné mis en attente : il sera ajouté à la fermeture de la fenêtre.", u"تم تعليق الرمز الممسوح: سيُضاف عند إغلاق النافذة.", u"Scan held: it will be added when this window closes."};
+inline constexpr ScreenText scanHeldUntilCatalogueLoads{u"Code scanné mis en attente : il sera ajouté dès que le catalogue sera chargé.", u"تم تعليق الرمز الممسوح: سيُضاف فور تحميل الكتالوج.", u"Scan held: it will be added as soon as the catalogue has loaded."};
+inline constexpr ScreenText catalogueLoading{u"Chargement du catalogue…", u"جارٍ تحميل الكتالوج…", u"Loading the catalogue…"};
 inline constexpr ScreenText barcodeNotFound{u"Code-barres introuvable.", u"الرمز غير موجود.", u"Barcode not found."};
 inline constexpr ScreenText noVariantsAvailable{u"Aucune variante disponible.", u"لا توجد خيارات متاحة.", u"No variants available."};
 inline constexpr ScreenText saleOverLocalStock{u"Stock local dépassé. La vente sera conservée et signalée à synchronisation.", u"تم تجاوز المخزون المحلي. سيُحفظ البيع ويُبلّغ عند المزامنة.", u"Local stock exceeded. The sale will be saved and flagged during sync."};

@@ -37,8 +37,17 @@ QCoro::Task<std::optional<QString>> PosRepository::pin() {
 }
 
 QCoro::Task<CachedBootstrap> PosRepository::cachedBootstrap() {
+    CachedBootstrap cached = co_await cachedBootstrapWithoutProducts();
+    cached.products = co_await cachedCatalogue();
+    co_return cached;
+}
+
+QCoro::Task<ProductRecords> PosRepository::cachedCatalogue() {
+    co_return co_await _prefs->readRecords(keys::catalogue);
+}
+
+QCoro::Task<CachedBootstrap> PosRepository::cachedBootstrapWithoutProducts() {
     CachedBootstrap cached;
-    cached.products = co_await _prefs->readRecords(keys::catalogue);
     const QJsonValue branch = co_await _prefs->read(keys::branch);
     const QJsonValue register_ = co_await _prefs->read(keys::register_);
     cached.branch = recordOrNull(branch);

@@ -109,6 +109,10 @@ public:
     QCoro::Task<std::optional<QString>> pin();
     // The cached bootstrap: products, branch, register, cashiers and cursor.
     QCoro::Task<CachedBootstrap> cachedBootstrap();
+    // The same without its products (left empty): what a start needs to open the
+    // screen, read before the catalogue, the long read of a start (cachedCatalogue).
+    QCoro::Task<CachedBootstrap> cachedBootstrapWithoutProducts();
+    QCoro::Task<ProductRecords> cachedCatalogue();
     // True once any bootstrap has succeeded on this register.
     QCoro::Task<bool> activated();
     // The outbox, oldest first.

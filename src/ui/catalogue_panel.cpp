@@ -50,7 +50,7 @@ CataloguePanel::CataloguePanel(PosHomeState& state, QWidget* parent)
     });
     connect(_search, &QLineEdit::textChanged, this,
             [this](const QString& text) { _state.setSearchText(text); });
-    connect(_search, &QLineEdit::returnPressed, this, [this] { _state._scan(_search->text()); });
+    connect(_search, &QLineEdit::returnPressed, this, [this] { _state.scanned(_search->text()); });
     connect(&_state, &PosHomeState::searchFocusRequested, _search,
             [this] { _search->setFocus(Qt::OtherFocusReason); });
     layout->addWidget(_search);
@@ -148,7 +148,6 @@ void CataloguePanel::refreshTexts() {
     _search->setPlaceholderText(_state.t(texts::searchOrScan));
     _clear->setToolTip(_state.t(texts::clearSearch));
     _clear->setText(_clear->toolTip());
-    _emptyText->setText(_state.t(texts::noSyncedProductsYet));
     _model->setLanguage(_state.language());
 }
 
@@ -158,6 +157,8 @@ void CataloguePanel::refreshGrid() {
     const QList<int>& shown = _state.filteredProducts();
     _model->show(_state.catalogue(), shown);
     _count->setText(QString::number(shown.size()) + QLatin1Char(' ') + _state.t(texts::products));
+    _emptyText->setText(
+        _state.t(_state.catalogueLoading() ? texts::catalogueLoading : texts::noSyncedProductsYet));
     _body->setCurrentIndex(shown.isEmpty() ? 1 : 0);
 }
 

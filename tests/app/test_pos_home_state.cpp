@@ -5,8 +5,11 @@
 
 #include "app/pos_home_state.h"
 #include "core/http_error.h"
+#include "core/json_read.h"
 #include "core/store_error.h"
+#include "core/wait_for.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -90,6 +93,39 @@ private slots:
         QTRY_COMPARE(stores.stores.preferences.use_count(), unshared);
     }
 
+    // The catalogue kept from the last session (seconds to read and index at a
+    // million products) loads behind a screen that already opens: the lock view
+    // takes the PIN meanwhile, and scans wait for the catalogue, in order, instead
+    // of being called unknown.
+    void theScreenOpensWhileTheStoredCatalogueLoads() {
+        TestStores stores;
+        seed(stores, {true, true, true, true});
+        stores.preferencesBackend->holdReadsOf(QStringLiteral("pos_catalogue"));
+        const auto release = qScopeGuard([&stores] { stores.preferencesBackend->releaseReads(); });
+        PosHomeState state(offline, screenServices(stores, true, dialogs));
+        state.start();
+        QTRY_COMPARE(state.view(), PosView::Lock);
+        QVERIFY(state.catalogueLoading());
+        dialogs->expect<PinDialogTexts>(QStringLiteral("1234"));
+        waitForTask(state._unlock());
+        QCOMPARE(state.view(), PosView::Selling);
+
+        state.scanned(QStringLiteral("6130000000028"));
+        state.scanned(QStringLiteral("CAF-250"));
+        QCOMPARE(state.messages().current().value_or(QString()),
+                 QStringLiteral("Code scanné mis en attente : il sera ajouté dès que le "
+                                "catalogue sera chargé."));
+        QCOMPARE(state.cart().size(), 0);
+        QVERIFY(state.catalogueLoading());
+
+        stores.preferencesBackend->releaseReads();
+        QTRY_VERIFY(!state.catalogueLoading());
+        QCOMPARE(state.products().size(), smallCatalogue().size());
+        QTRY_COMPARE(state.cart().size(), 2);
+        QCOMPARE(json::uuidText(state.cart().lines().at(0).product), QStringLiteral("p-2"));
+        QCOMPARE(json::uuidText(state.cart().lines().at(1).product), QStringLiteral("p-1"));
+    }
+
     void theViewRuleFollowsTheRestoredStores_data() {
         QTest::addColumn<bool>("identity");
         QTest::addColumn<bool>("token");
@@ -124,6 +160,7 @@ private slots:
         state.start();
         QTRY_COMPARE(state.pendingCount(), 2);
         QTRY_COMPARE(state.view(), view);
+        QTRY_VERIFY(!state.catalogueLoading());
         QCOMPARE(state.products().toArray(), smallCatalogue());
         QCOMPARE(state.branch()->value(QStringLiteral("name")).toString(),
                  QStringLiteral("Alger Centre"));

@@ -11,12 +11,25 @@ namespace kavenori::testing {
 
 std::optional<StoredValue> MemoryPreferencesStore::read(const QString& key) {
     QMutexLocker lock(&_mutex);
+    while (!_heldKey.isEmpty() && key == _heldKey)
+        _released.wait(&_mutex);
     if (_failing)
         throw StoreError(QStringLiteral("memory store: read failed"));
     const auto found = _values.constFind(key);
     if (found == _values.cend())
         return std::nullopt;
     return *found;
+}
+
+void MemoryPreferencesStore::holdReadsOf(const QString& key) {
+    const QMutexLocker lock(&_mutex);
+    _heldKey = key;
+}
+
+void MemoryPreferencesStore::releaseReads() {
+    const QMutexLocker lock(&_mutex);
+    _heldKey.clear();
+    _released.wakeAll();
 }
 
 void MemoryPreferencesStore::apply(const QList<PreferenceChange>& changes,

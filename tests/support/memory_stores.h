@@ -11,6 +11,7 @@
 #include <QJsonValue>
 #include <QMap>
 #include <QMutex>
+#include <QWaitCondition>
 
 #include <memory>
 
@@ -28,6 +29,10 @@ public:
     void setFailing(bool failing);
     // Makes the next `count` applies fail.
     void failNextApplies(int count);
+    // Makes reads of this key wait (on the preferences' worker) until released: a
+    // slow disk under a large value.
+    void holdReadsOf(const QString& key);
+    void releaseReads();
     QHash<QString, StoredValue> values() const;
     QMap<qint64, QByteArray> rows() const;
     qsizetype applyCount() const { return _applyCount; }
@@ -36,6 +41,8 @@ private:
     mutable QMutex _mutex;
     QHash<QString, StoredValue> _values;
     QMap<qint64, QByteArray> _rows;
+    QWaitCondition _released;
+    QString _heldKey;
     bool _failing = false;
     int _appliesToFail = 0;
     qsizetype _applyCount = 0;
