@@ -3,6 +3,9 @@
 // taken in turns (A, B, A, B):
 //  - restore of the cached catalogue, against reading its stored bytes straight from
 //    the same SQLite file (the least a restore does);
+//  - the screen's catalogue (its scan, search and stock-list indexes) made from the
+//    restored records, against decoding each record once (what any index of the
+//    records as Qt JSON values costs before it indexes anything);
 //  - a 1 MB preferences write, against one raw durable SQLite write of its bytes.
 // (Typing, scanning and tapping are in bench_selling.)
 
@@ -11,6 +14,7 @@
 
 #include "support/catalogue_fixtures.h"
 
+#include "app/catalogue.h"
 #include "core/large_buffers.h"
 #include "core/pos_repository.h"
 #include "core/preferences.h"
@@ -89,6 +93,20 @@ void restoreOfTheCachedCatalogue(const QTemporaryDir& folder, const QJsonArray& 
            medians.baseline);
 }
 
+void indexesOfTheRestoredCatalogue(const ProductRecords& records) {
+    const Medians medians = interleavedMs(
+        5, [&] { Catalogue catalogue(records); },
+        [&] {
+            qsizetype fields = 0;
+            for (qsizetype i = 0; i < records.size(); ++i)
+                fields += records.at(i).size();
+            if (fields == 0)
+                std::abort();
+        });
+    report("the screen's catalogue of the records", medians.work, "decoding each record once",
+           medians.baseline);
+}
+
 void oneMegabyteWrite(const QTemporaryDir& folder) {
     QJsonArray value;
     QByteArray encoded;
@@ -125,6 +143,7 @@ int main(int argc, char* argv[]) {
     std::printf("catalogue: %d products, %.1f MB of JSON (%.0f bytes each)\n", productCount,
                 double(bytes) / 1e6, double(bytes) / productCount);
     restoreOfTheCachedCatalogue(folder, catalogue);
+    indexesOfTheRestoredCatalogue(testing::recordsOf(catalogue));
     oneMegabyteWrite(folder);
     return 0;
 }

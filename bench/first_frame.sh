@@ -39,7 +39,7 @@ dbus-run-session -- bash -c '
                 v[int((NR + 1) / 2)], v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)], v[1], v[NR] }"
     }
     echo -n bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-    "$build/bench/bench_seed_register" "$XDG_DATA_HOME/kavenori-pos" "$products" >/dev/null
+    "$build/bench/bench_seed_register" "$products" >/dev/null
     programs=("$build/bin/kavenori-pos" "$build/bench/bench_bare_window")
     [ -n "$other" ] && programs+=("$other/bin/kavenori-pos")
     count=${#programs[@]}

@@ -34,7 +34,7 @@ export -f settled_peak
 dbus-run-session -- bash -c '
     set -euo pipefail
     echo -n bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-    json=$("$1/bench/bench_seed_register" "$XDG_DATA_HOME/kavenori-pos" "$2")
+    json=$("$1/bench/bench_seed_register" "$2")
     "$1/bin/kavenori-pos" & pid=$!
     read -r peak steady <<< "$(settled_peak $pid)"
     kill $pid; wait $pid 2>/dev/null || true

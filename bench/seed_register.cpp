@@ -1,8 +1,9 @@
-// Fills a register's data folder with N generated products, an activated
-// identity and a branch: bench_seed_register DATA_FOLDER N
+// Fills the register's own data folder (the one it opens without --data-dir, under
+// XDG_DATA_HOME) and keyring entry with N generated products, an activated identity
+// with its offline PIN (1234) and a branch: bench_seed_register N
 // Prints the catalogue's size in bytes of JSON.
-// The access token goes to the secure store of that folder, so run it in the
-// same keychain session as the register it prepares.
+// The access token and the PIN go to the keyring, so run it in the same keyring
+// session as the register it prepares.
 
 #include "support/catalogue_fixtures.h"
 
@@ -40,12 +41,12 @@ QCoro::Task<> seed(LocalStores stores, QJsonArray catalogue) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s DATA_FOLDER PRODUCTS\n", argv[0]);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s PRODUCTS\n", argv[0]);
         return 2;
     }
-    DesktopStores desktop = openDesktopStores(QString::fromLocal8Bit(argv[1]));
-    const QJsonArray catalogue = testing::generatedCatalogue(QByteArray(argv[2]).toInt());
+    DesktopStores desktop = openDesktopStores(QString());
+    const QJsonArray catalogue = testing::generatedCatalogue(QByteArray(argv[1]).toInt());
     // The catalogue's size as JSON, for the figures measured against it.
     std::printf("%lld\n", static_cast<long long>(
                               QJsonDocument(catalogue).toJson(QJsonDocument::Compact).size()));
