@@ -147,12 +147,16 @@ QCoro::Task<> PosHomeState::_fallBackToCache() {
     std::shared_ptr<const Catalogue> catalogue;
     PendingCount::Reading pending;
     try {
-        const CachedBootstrap cached = co_await repo->cachedBootstrap();
-        if (!self)
-            co_return;
-        catalogue = co_await catalogueFor(cached.products, _catalogue);
-        if (!self)
-            co_return;
+        // While the start's restore reads and indexes the cached catalogue, it
+        // brings it: reading it a second time would only slow it down.
+        if (!_catalogueLoading) {
+            const ProductRecords products = co_await repo->cachedCatalogue();
+            if (!self)
+                co_return;
+            catalogue = co_await catalogueFor(products, _catalogue);
+            if (!self)
+                co_return;
+        }
         pending = co_await _pending.read(repo); // last: a sale made meanwhile counts
     } catch (const std::exception&) {
         // The stores could not be read either: what the screen holds stays.
@@ -167,7 +171,8 @@ QCoro::Task<> PosHomeState::_fallBackToCache() {
         co_return;
     if (_branches.isEmpty() && _branch)
         _branches.append(*_branch);
-    takeCatalogue(std::move(catalogue));
+    if (catalogue)
+        takeCatalogue(std::move(catalogue));
     _pending.take(pending);
     _online = false;
     _activated = _branch.has_value() && _register.has_value();
