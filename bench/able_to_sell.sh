@@ -19,16 +19,11 @@ export HOME=$work XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run QT_QPA_PLAT
 # The generated catalogue's last barcode.
 export KAVENORI_QUIT_WHEN_ABLE_TO_SELL=613$(printf '%010d' $((products - 1)))
 mkdir -p -m700 "$XDG_RUNTIME_DIR"
+export SPREAD=$root/bench/spread.sh
 
 dbus-run-session -- bash -c '
     set -euo pipefail
     build=$1 products=$2 rounds=$3
-    # Median, quartiles and extremes of the numbers on standard input.
-    spread() {
-        sort -g | awk "{ v[NR] = \$1 } END {
-            printf \"median %s (quartiles %s-%s, range %s-%s)\",
-                v[int((NR + 1) / 2)], v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)], v[1], v[NR] }"
-    }
     echo -n bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null
     "$build/bench/bench_seed_register" "$products" >/dev/null
     for _ in $(seq 1 "$rounds"); do
@@ -42,6 +37,6 @@ dbus-run-session -- bash -c '
     done
     [ "$(wc -l < "$HOME/able")" -eq "$rounds" ] || { echo "a round never could sell" >&2; exit 1; }
     echo "cached products: $products, $rounds rounds"
-    echo "start to first frame (ms):              $(spread < "$HOME/frames")"
-    echo "first frame to able to sell (ms):       $(spread < "$HOME/able")"
+    echo "start to first frame (ms):              $("$SPREAD" < "$HOME/frames")"
+    echo "first frame to able to sell (ms):       $("$SPREAD" < "$HOME/able")"
 ' bash "$build" "$products" "$rounds" 2>&1 | grep -v -e "fd limit" -e propagateSizeHints

@@ -20,6 +20,7 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
 export KAVENORI_QUIT_AFTER_FIRST_FRAME=1
 mkdir -p -m700 "$XDG_RUNTIME_DIR"
+export SPREAD=$root/bench/spread.sh
 
 dbus-run-session -- bash -c '
     set -euo pipefail
@@ -31,12 +32,6 @@ dbus-run-session -- bash -c '
         start=$(date +%s%N)
         "$@" | { grep -m1 -q "first frame"; date +%s%N > "$HOME/frame"; cat >/dev/null; }
         echo $((($(cat "$HOME/frame") - start) / 1000000))
-    }
-    # Median, quartiles and extremes of the numbers on standard input.
-    spread() {
-        sort -g | awk "{ v[NR] = \$1 } END {
-            printf \"median %s (quartiles %s-%s, range %s-%s)\",
-                v[int((NR + 1) / 2)], v[int((NR + 3) / 4)], v[int((3 * NR + 3) / 4)], v[1], v[NR] }"
     }
     echo -n bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null
     "$build/bench/bench_seed_register" "$products" >/dev/null
@@ -54,12 +49,12 @@ dbus-run-session -- bash -c '
             line = t[r, 0] \" \" t[r, 1]; if ($count > 2) line = line \" \" t[r, 2]; print line } }" \
         "$HOME/times" > "$HOME/rounds"
     echo "cached products: $products, $rounds rounds taken in turns"
-    echo "register start to first frame (ms):     $(cut -d" " -f1 "$HOME/rounds" | spread)"
-    echo "bare Qt window start to frame (ms):     $(cut -d" " -f2 "$HOME/rounds" | spread)"
-    echo "ratio register / bare, per round:       $(awk "{ printf \"%.3f\n\", \$1 / \$2 }" "$HOME/rounds" | spread)"
+    echo "register start to first frame (ms):     $(cut -d" " -f1 "$HOME/rounds" | "$SPREAD")"
+    echo "bare Qt window start to frame (ms):     $(cut -d" " -f2 "$HOME/rounds" | "$SPREAD")"
+    echo "ratio register / bare, per round:       $(awk "{ printf \"%.3f\n\", \$1 / \$2 }" "$HOME/rounds" | "$SPREAD")"
     if [ "$count" -gt 2 ]; then
-        echo "other register start to frame (ms):     $(cut -d" " -f3 "$HOME/rounds" | spread)"
-        echo "ratio other / bare, per round:          $(awk "{ printf \"%.3f\n\", \$3 / \$2 }" "$HOME/rounds" | spread)"
-        echo "ratio register / other, per round:      $(awk "{ printf \"%.3f\n\", \$1 / \$3 }" "$HOME/rounds" | spread)"
+        echo "other register start to frame (ms):     $(cut -d" " -f3 "$HOME/rounds" | "$SPREAD")"
+        echo "ratio other / bare, per round:          $(awk "{ printf \"%.3f\n\", \$3 / \$2 }" "$HOME/rounds" | "$SPREAD")"
+        echo "ratio register / other, per round:      $(awk "{ printf \"%.3f\n\", \$1 / \$3 }" "$HOME/rounds" | "$SPREAD")"
     fi
 ' bash "$build" "$products" "$rounds" "$other" 2>&1 | grep -v -e 'fd limit' -e 'propagateSizeHints'
