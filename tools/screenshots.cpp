@@ -251,6 +251,24 @@ bool shootLanguage(const QString& folder, const QString& language, const QString
         ok &= shooter.shoot(QStringLiteral("unlock-dialog"));
     }
     {
+        // A start whose stored catalogue still loads: the screen is open and a scan waits.
+        Shooter shooter(folder, language, offline);
+        signedIn(shooter.stores(), true);
+        shooter.stores().seedBoolean(QStringLiteral("pos_activated"), true);
+        shooter.stores().preferencesBackend->holdReadsOf(QStringLiteral("pos_catalogue"));
+        PosHomeState& state = shooter.open().home().state();
+        settleUntil([&] { return state.catalogueLoading() && state.view() == PosView::Lock; });
+        shooter.home().lockView()->unlockButton()->click();
+        settleUntil([&] { return shooter.sheet() != nullptr; });
+        shooter.sheet()->findChild<QLineEdit*>()->setText(QStringLiteral("2580"));
+        shooter.sheet()->accept();
+        settleUntil([&] { return state.view() == PosView::Selling; });
+        state.scanned(QStringLiteral("6130000000011"));
+        ok &= shooter.shoot(QStringLiteral("catalogue-loading"));
+        shooter.stores().preferencesBackend->releaseReads();
+        settleUntil([&] { return !state.catalogueLoading(); });
+    }
+    {
         // Signing in online: the PIN set-up, then the selling view with the demo catalogue.
         Shooter shooter(folder, language, baseUrl);
         KavenoriPosApp& root = shooter.open();
