@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -296,7 +297,8 @@ int main(int argc, char* argv[]) {
     std::printf("UI stalls with %d products, back office as its own process\n", products);
     BackOfficeProcess office(QStringLiteral(BACKOFFICE),
                              demoOfficeOptions(folder.path(), products, email, password));
-    if (!office.waitUntilListening())
+    // Seeding a million products takes the back office minutes of its own.
+    if (!office.waitUntilListening(std::max(300000, products / 1000 * 1000)))
         qFatal("the back office did not start");
 
     StallMeter meter;
