@@ -6,6 +6,7 @@
 // thread pool, and the results come back in the order of the parts.
 
 #include <QFuture>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -26,6 +27,12 @@ auto sideBySide(qsizetype count, const Work& work)
         std::clamp<qsizetype>(count / smallestPart, 1, std::max(1, QThread::idealThreadCount()));
     const qsizetype partSize = (count + parts - 1) / parts;
     std::vector<QFuture<Result>> later;
+    // The parts use `work` and what it refers to: none may outlive this call, even
+    // when a part fails (a full memory at a million products).
+    const auto waitForEveryPart = qScopeGuard([&later] {
+        for (QFuture<Result>& part : later)
+            part.waitForFinished();
+    });
     for (qsizetype begin = partSize; begin < count; begin += partSize) {
         const qsizetype end = std::min(count, begin + partSize);
         later.push_back(QtConcurrent::run([&work, begin, end] { return work(begin, end); }));
