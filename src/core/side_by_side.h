@@ -30,8 +30,10 @@ auto sideBySide(qsizetype count, const Work& work)
     // The parts use `work` and what it refers to: none may outlive this call, even
     // when a part fails (a full memory at a million products).
     const auto waitForEveryPart = qScopeGuard([&later] {
-        for (QFuture<Result>& part : later)
-            part.waitForFinished();
+        for (QFuture<Result>& part : later) {
+            if (part.isValid()) // its result not taken yet
+                part.waitForFinished();
+        }
     });
     for (qsizetype begin = partSize; begin < count; begin += partSize) {
         const qsizetype end = std::min(count, begin + partSize);
