@@ -65,7 +65,7 @@ Html sessionsTable(const AdminContext& context, const QList<CashSessionRow>& ses
     return table.raw("</tbody></table>");
 }
 
-RouteAnswer listPage(AdminContext& context) {
+RouteAnswer sessionListPage(AdminContext& context) {
     const DayFilter filter = dayFilterOf(context);
     const QList<CashSessionRow> sessions = cashSessions(context.office.database, context.store.id,
                                                         filter.day, filter.sales.registerId);
@@ -129,7 +129,7 @@ RouteAnswer reportPage(AdminContext& context) {
 } // namespace
 
 RouteAnswer cashSessionsPage(BackOffice& office, const ApiRequest& request) {
-    return adminPage(office, request, Section::CashSessions, listPage);
+    return adminPage(office, request, Section::CashSessions, sessionListPage);
 }
 
 RouteAnswer closingReportPage(BackOffice& office, const ApiRequest& request) {

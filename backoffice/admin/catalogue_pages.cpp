@@ -41,7 +41,7 @@ QString noticeOf(const AdminContext& context) {
     return {};
 }
 
-WebAnswer listPage(AdminContext& context) {
+WebAnswer productListPage(AdminContext& context) {
     ProductSearch search;
     search.query = context.request.queryValue(QStringLiteral("q")).left(200);
     search.archived = context.request.queryValue(QStringLiteral("archived")) == u"1";
@@ -414,7 +414,7 @@ WebAnswer setArchived(AdminContext& context, bool archived) {
 } // namespace
 
 RouteAnswer catalogueList(BackOffice& office, const ApiRequest& request) {
-    return adminPage(office, request, Section::Catalogue, listPage);
+    return adminPage(office, request, Section::Catalogue, productListPage);
 }
 
 RouteAnswer productNew(BackOffice& office, const ApiRequest& request) {

@@ -2,18 +2,13 @@
 
 #include "backoffice/auth/tokens.h"
 #include "backoffice/database/database.h"
-
-#include <QDateTime>
+#include "backoffice/wall_clock.h"
 
 namespace kavenori::backoffice::admin {
 
 namespace {
 
 constexpr qint64 keptForMs = 3600 * 1000;
-
-qint64 nowMs() {
-    return QDateTime::currentMSecsSinceEpoch();
-}
 
 } // namespace
 

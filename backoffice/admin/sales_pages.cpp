@@ -17,7 +17,7 @@ namespace {
 
 constexpr int salesPerPage = 100;
 
-RouteAnswer listPage(AdminContext& context) {
+RouteAnswer saleListPage(AdminContext& context) {
     const DayFilter filter = dayFilterOf(context);
     const int page = std::max(1, context.request.queryValue(QStringLiteral("page")).toInt());
     const Database& database = context.office.database;
@@ -195,7 +195,7 @@ RouteAnswer salePage(AdminContext& context) {
 } // namespace
 
 RouteAnswer salesPage(BackOffice& office, const ApiRequest& request) {
-    return adminPage(office, request, Section::Sales, listPage);
+    return adminPage(office, request, Section::Sales, saleListPage);
 }
 
 RouteAnswer saleView(BackOffice& office, const ApiRequest& request) {

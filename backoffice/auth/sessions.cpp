@@ -3,18 +3,9 @@
 #include "backoffice/auth/tokens.h"
 #include "backoffice/database/database.h"
 #include "backoffice/identifiers.h"
-
-#include <QDateTime>
+#include "backoffice/wall_clock.h"
 
 namespace kavenori::backoffice {
-
-namespace {
-
-qint64 nowMs() {
-    return QDateTime::currentMSecsSinceEpoch();
-}
-
-} // namespace
 
 Sessions::Sessions(const Database& database, const SessionRules& rules)
     : _database(database), _rules(rules) {}

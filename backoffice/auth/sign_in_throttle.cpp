@@ -1,8 +1,7 @@
 #include "backoffice/auth/sign_in_throttle.h"
 
 #include "backoffice/database/database.h"
-
-#include <QDateTime>
+#include "backoffice/wall_clock.h"
 
 #include <algorithm>
 
@@ -16,10 +15,6 @@ const QString addressScope = QStringLiteral("address");
 const QString knownAddressScope = QStringLiteral("account at known address");
 constexpr qint64 forgetAfterMs = 3600 * 1000;
 constexpr qint64 trustForMs = qint64(90) * 24 * 3600 * 1000;
-
-qint64 nowMs() {
-    return QDateTime::currentMSecsSinceEpoch();
-}
 
 QString knownAddressKey(const QString& email, const QString& address) {
     return address + u' ' + email;

@@ -14,11 +14,11 @@ namespace {
 constexpr int productsPerPage = 1000;
 constexpr QChar separator = u';';
 
-const QStringList header{QStringLiteral("sku"),           QStringLiteral("barcode"),
-                         QStringLiteral("titleFr"),       QStringLiteral("titleAr"),
-                         QStringLiteral("titleEn"),       QStringLiteral("price"),
-                         QStringLiteral("stockQuantity"), QStringLiteral("parentSku"),
-                         QStringLiteral("size"),          QStringLiteral("color")};
+const QStringList exportColumns{QStringLiteral("sku"),           QStringLiteral("barcode"),
+                                QStringLiteral("titleFr"),       QStringLiteral("titleAr"),
+                                QStringLiteral("titleEn"),       QStringLiteral("price"),
+                                QStringLiteral("stockQuantity"), QStringLiteral("parentSku"),
+                                QStringLiteral("size"),          QStringLiteral("color")};
 
 QString stockCell(const QHash<QPair<qint64, qint64>, qint64>& stock, qint64 productId,
                   qint64 variantId) {
@@ -89,7 +89,7 @@ qint64 writePage(const Database& database, qint64 storeId, qint64 branchId, qint
 
 void exportCatalogue(const Database& database, qint64 storeId, qint64 branchId,
                      const std::function<bool(QByteArray piece)>& put) {
-    if (!put("\xEF\xBB\xBF" + csvLine(header, separator).toUtf8()))
+    if (!put("\xEF\xBB\xBF" + csvLine(exportColumns, separator).toUtf8()))
         return;
     qint64 after = 0;
     for (;;) {

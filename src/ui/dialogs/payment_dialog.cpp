@@ -19,8 +19,6 @@ namespace kavenori {
 
 namespace {
 
-constexpr int amountDigits = 15;
-
 struct PaymentSheet {
     ModalSheet* sheet;
     QLineEdit* cash;
@@ -42,12 +40,12 @@ PaymentSheet paymentSheet(QWidget* screen, QWidget* content, const PaymentReques
     total->setObjectName(QStringLiteral("paymentTotal"));
     layout->addWidget(total);
 
-    QLineEdit* cash = sheet::digitsField(sheet->card(), amountDigits);
+    QLineEdit* cash = sheet::digitsField(sheet->card(), sheet::amountDigits);
     cash->setObjectName(QStringLiteral("cashField"));
     layout->addWidget(sheet::fieldLabel(request.cash, cash));
     cash->setText(QString::number(request.total));
     layout->addWidget(cash);
-    QLineEdit* card = sheet::digitsField(sheet->card(), amountDigits);
+    QLineEdit* card = sheet::digitsField(sheet->card(), sheet::amountDigits);
     card->setObjectName(QStringLiteral("cardField"));
     layout->addWidget(sheet::fieldLabel(request.card, card));
     card->setText(QStringLiteral("0"));
@@ -62,7 +60,7 @@ PaymentSheet paymentSheet(QWidget* screen, QWidget* content, const PaymentReques
     auto* counting = new QGridLayout();
     counting->setContentsMargins(0, 0, 0, 0);
     counting->setHorizontalSpacing(16);
-    QLineEdit* received = sheet::digitsField(sheet->card(), amountDigits);
+    QLineEdit* received = sheet::digitsField(sheet->card(), sheet::amountDigits);
     received->setObjectName(QStringLiteral("receivedField"));
     counting->addWidget(sheet::fieldLabel(request.received, received), 0, 0);
     counting->addWidget(received, 1, 0);

@@ -16,8 +16,6 @@ namespace kavenori {
 
 namespace {
 
-constexpr int quantityDigits = 9;
-
 struct ReturnSheet {
     ModalSheet* sheet;
     QComboBox* sale;
@@ -37,7 +35,7 @@ ReturnSheet returnSheet(QWidget* screen, QWidget* content, const ReturnRequest& 
     QComboBox* item = sheet::dropDown(layout, sheet->card(), request.item);
     item->setObjectName(QStringLiteral("returnItem"));
 
-    QLineEdit* quantity = sheet::digitsField(sheet->card(), quantityDigits);
+    QLineEdit* quantity = sheet::digitsField(sheet->card(), sheet::quantityDigits);
     quantity->setObjectName(QStringLiteral("returnQuantity"));
     layout->addWidget(sheet::fieldLabel(request.quantity, quantity));
     quantity->setText(QStringLiteral("1"));

@@ -15,8 +15,6 @@ namespace kavenori {
 
 namespace {
 
-constexpr int amountDigits = 15;
-
 struct AmountSheet {
     ModalSheet* sheet;
     QLineEdit* field;
@@ -26,7 +24,7 @@ AmountSheet amountSheet(QWidget* screen, QWidget* content, const CashAmountReque
     auto* sheet = new ModalSheet(screen, content, true, 360);
     QVBoxLayout* layout = sheet->cardLayout();
     layout->addWidget(sheet::title(request.title, sheet->card()));
-    QLineEdit* field = sheet::digitsField(sheet->card(), amountDigits);
+    QLineEdit* field = sheet::digitsField(sheet->card(), sheet::amountDigits);
     field->setObjectName(QStringLiteral("cashAmount"));
     layout->addWidget(sheet::fieldLabel(request.fieldLabel, field));
     field->setText(request.initialText);

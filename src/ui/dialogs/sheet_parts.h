@@ -24,6 +24,9 @@ QLabel* title(const QString& text, QWidget* parent);
 QLabel* fieldLabel(const QString& text, QWidget* field);
 // A labelled single-line text field added to the layout.
 QLineEdit* labelledField(QVBoxLayout* layout, QWidget* parent, const QString& label);
+// The most digits an amount (whole dinars) and a quantity field take.
+constexpr int amountDigits = 15;
+constexpr int quantityDigits = 9;
 // A field that keeps only digits (typed or pasted), up to a length, on a numeric keyboard.
 QLineEdit* digitsField(QWidget* parent, int maximumLength);
 // A labelled drop-down added to the layout, as wide as the sheet; its shown entry

@@ -20,8 +20,6 @@ namespace kavenori {
 
 namespace {
 
-constexpr int quantityDigits = 9;
-
 struct StockSheet {
     ModalSheet* sheet;
     FilterableChoice* product;
@@ -78,7 +76,7 @@ StockSheet stockSheet(QWidget* screen, QWidget* content, const StockAdjustmentRe
     remove->setObjectName(QStringLiteral("stockRemove"));
     layout->addLayout(directionChoice(add, remove));
 
-    QLineEdit* quantity = sheet::digitsField(sheet->card(), quantityDigits);
+    QLineEdit* quantity = sheet::digitsField(sheet->card(), sheet::quantityDigits);
     quantity->setObjectName(QStringLiteral("stockQuantity"));
     layout->addWidget(sheet::fieldLabel(request.quantity, quantity));
     quantity->setText(QStringLiteral("1"));
