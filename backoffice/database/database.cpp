@@ -31,9 +31,25 @@ QString nextConnectionName() {
     return QStringLiteral("kavenori-backoffice-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
-[[noreturn]] void fail(const QSqlError& error, const QString& sql) {
-    throw DatabaseError(
-        QStringLiteral("%1 (%2)").arg(error.text(), sql.simplified()).toStdString());
+// A statement that may run again when the connection it was sent on turned out to be
+// gone: it changes nothing, or it only begins a transaction.
+bool changesNothing(const QString& sql) {
+    return sql.startsWith(u"SELECT ", Qt::CaseInsensitive) || sql.startsWith(u"BEGIN");
+}
+
+// A statement failed because the server had ended its connection.
+class ConnectionLost : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
+[[noreturn]] void fail(const QSqlError& error, const QString& sql, bool connectionLost = false) {
+    // A statement sent on a connection already known to be gone gets no error text.
+    const QString text = error.text().isEmpty() ? QStringLiteral("No connection") : error.text();
+    const std::string what = QStringLiteral("%1 (%2)").arg(text, sql.simplified()).toStdString();
+    if (connectionLost)
+        throw ConnectionLost(what);
+    throw DatabaseError(what);
 }
 
 // Creates the file for its owner only: it holds password hashes. SQLite gives its
@@ -64,6 +80,14 @@ struct Database::Connection {
     QSqlDatabase db;
     std::map<QString, Statement> statements;
     int transactionDepth = 0;
+
+    // The server ended it (a restart, an administrator) and nothing still runs or is
+    // being read on it: a new connection can take its place.
+    bool lostAndIdle() const {
+        return transactionDepth == 0 && !db.isOpen() &&
+               std::none_of(statements.begin(), statements.end(),
+                            [](const auto& statement) { return statement.second.busy; });
+    }
 
     ~Connection() {
         statements.clear();
@@ -210,6 +234,13 @@ Database::Connection& Database::connection() const {
         storage.setLocalData(new ThreadConnections);
     ThreadConnections& connections = *storage.localData();
     auto found = connections.find(_id);
+    if (found != connections.end() &&
+        static_cast<Connection*>(found->second.get())->lostAndIdle()) {
+        qWarning("The connection to %s was lost; opening a new one",
+                 qPrintable(_location.displayName()));
+        connections.erase(found);
+        found = connections.end();
+    }
     if (found == connections.end()) {
         std::unique_ptr<Connection> opened = openConnection();
         found =
@@ -223,8 +254,22 @@ Database::Connection& Database::connection() const {
     return *static_cast<Connection*>(found->second.get());
 }
 
+// A statement that changes nothing runs again, once, on a new connection when the one
+// it was sent on had been ended by the server (a restart, an administrator): it is how
+// a lost connection shows, and the request need not fail for it.
 QSqlQuery& Database::prepared(const QString& sql, const QVariantList& values,
                               Statement** cached) const {
+    if (!changesNothing(sql))
+        return send(sql, values, cached);
+    try {
+        return send(sql, values, cached);
+    } catch (const ConnectionLost&) {
+    }
+    return send(sql, values, cached);
+}
+
+QSqlQuery& Database::send(const QString& sql, const QVariantList& values,
+                          Statement** cached) const {
     Connection& current = connection();
     // PostgreSQL streams a forward-only result row by row, and a statement run while
     // another is still being read would lose the rest of its rows: its results are
@@ -235,7 +280,7 @@ QSqlQuery& Database::prepared(const QString& sql, const QVariantList& values,
         QSqlQuery query(current.db);
         query.setForwardOnly(forwardOnly);
         if (!query.prepare(sql))
-            fail(query.lastError(), sql);
+            fail(query.lastError(), sql, current.lostAndIdle());
         statement = current.statements.emplace(sql, Statement{std::move(query), false}).first;
     }
     QSqlQuery* query = &statement->second.query;
@@ -258,7 +303,7 @@ QSqlQuery& Database::prepared(const QString& sql, const QVariantList& values,
         query->finish();
         if (!*cached)
             delete query;
-        fail(error, sql);
+        fail(error, sql, current.lostAndIdle());
     }
     if (*cached)
         (*cached)->busy = true;
@@ -266,9 +311,19 @@ QSqlQuery& Database::prepared(const QString& sql, const QVariantList& values,
 }
 
 void Database::execute(const QString& sql) const {
-    QSqlQuery query(connection().db);
+    if (!changesNothing(sql))
+        return executeOn(connection(), sql);
+    try {
+        return executeOn(connection(), sql);
+    } catch (const ConnectionLost&) {
+    }
+    executeOn(connection(), sql);
+}
+
+void Database::executeOn(Connection& current, const QString& sql) const {
+    QSqlQuery query(current.db);
     if (!query.exec(sql))
-        fail(query.lastError(), sql);
+        fail(query.lastError(), sql, current.lostAndIdle());
 }
 
 Database::Rows Database::run(const QString& sql, const QVariantList& values) const {
@@ -307,8 +362,7 @@ std::optional<qint64> Database::integer(const QString& sql, const QVariantList& 
 }
 
 Database::Transaction::Transaction(const Database& database)
-    : _database(database), _connection(database.connection()),
-      _outermost(_connection.transactionDepth == 0) {
+    : _database(database), _outermost(database.connection().transactionDepth == 0) {
     if (_outermost) {
         const bool sqlite = _database.engine() == Engine::Sqlite;
         if (sqlite)
@@ -321,14 +375,16 @@ Database::Transaction::Transaction(const Database& database)
             throw;
         }
     }
-    ++_connection.transactionDepth;
+    // Taken after BEGIN, which opens a new connection in place of one the server ended.
+    _connection = &_database.connection();
+    ++_connection->transactionDepth;
 }
 
 Database::Transaction::~Transaction() {
     if (_done) {
         return;
     }
-    --_connection.transactionDepth;
+    --_connection->transactionDepth;
     if (!_outermost)
         return;
     try {
@@ -340,20 +396,21 @@ Database::Transaction::~Transaction() {
 
 void Database::Transaction::commit() {
     if (!_outermost) {
-        --_connection.transactionDepth;
+        --_connection->transactionDepth;
         _done = true;
         return;
     }
     finish(QStringLiteral("COMMIT"));
-    --_connection.transactionDepth;
+    --_connection->transactionDepth;
     _done = true;
 }
 
-// Ends the outermost transaction, and with it this writer's turn.
+// Ends the outermost transaction, and with it this writer's turn. It goes to the
+// transaction's own connection, even one the server has ended: never to a new one.
 void Database::Transaction::finish(const QString& statement) {
     const bool sqlite = _database.engine() == Engine::Sqlite;
     try {
-        _database.execute(statement);
+        _database.executeOn(*_connection, statement);
     } catch (...) {
         if (statement == u"COMMIT")
             throw; // the destructor rolls back and ends the turn

@@ -3,6 +3,10 @@
 // The back office's database, SQLite or PostgreSQL. Requests are served on several
 // threads and a Qt SQL connection belongs to the thread that opened it, so each thread
 // gets a connection of its own on its first statement, closed when the thread ends.
+// A connection the server ended (PostgreSQL restarted, an administrator) is replaced by
+// a new one once no transaction or read is open on it; the statement that found it gone
+// runs again on the new one when it changes nothing (a read, the start of a
+// transaction), and otherwise fails, as it may have been carried out.
 //
 // Values reach statements only as bound parameters. A statement the database refuses
 // throws DatabaseError, which the HTTP front answers with a 500 after the open
@@ -94,7 +98,7 @@ public:
         void finish(const QString& statement);
 
         const Database& _database;
-        Connection& _connection;
+        Connection* _connection = nullptr;
         bool _outermost;
         bool _done = false;
     };
@@ -120,6 +124,8 @@ private:
     Connection& connection() const;
     std::unique_ptr<Connection> openConnection() const;
     QSqlQuery& prepared(const QString& sql, const QVariantList& values, Statement** cached) const;
+    QSqlQuery& send(const QString& sql, const QVariantList& values, Statement** cached) const;
+    void executeOn(Connection& connection, const QString& sql) const;
 
     quint64 _id;
     DatabaseLocation _location;

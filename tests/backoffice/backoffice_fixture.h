@@ -74,6 +74,8 @@ public:
     BackOfficeFixture& operator=(const BackOfficeFixture&) = delete;
 
     bool started() const { return _startError.isEmpty(); }
+    // The PostgreSQL database's URI, or empty on SQLite.
+    const QString& postgresDatabase() const { return _postgresDatabase; }
     const QString& startError() const { return _startError; }
 
     // Signs in; the access token, or empty.

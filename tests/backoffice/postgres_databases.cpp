@@ -17,17 +17,18 @@ QString maintenanceUri() {
     return qEnvironmentVariable("KAVENORI_TEST_POSTGRES");
 }
 
-// Runs one statement on the maintenance database.
-bool runOnServer(const QString& statement) {
+// Runs one statement on the maintenance database: the first column of its first row,
+// or none when it fails.
+std::optional<QVariant> runOnServer(const QString& statement, const QVariantList& values = {}) {
     QString error;
     const std::optional<DatabaseLocation> location =
         DatabaseLocation::parse(maintenanceUri(), &error);
     if (!location) {
         qWarning("KAVENORI_TEST_POSTGRES: %s", qPrintable(error));
-        return false;
+        return std::nullopt;
     }
     const QString name = QStringLiteral("kavenori-test-maintenance");
-    bool done = false;
+    std::optional<QVariant> result;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         db.setHostName(location->host);
@@ -36,8 +37,19 @@ bool runOnServer(const QString& statement) {
         db.setDatabaseName(location->databaseName);
         if (db.open()) {
             QSqlQuery query(db);
-            done = query.exec(statement);
-            if (!done)
+            // CREATE and DROP DATABASE take no values, and are sent unprepared.
+            bool done = false;
+            if (values.isEmpty()) {
+                done = query.exec(statement);
+            } else {
+                query.prepare(statement);
+                for (qsizetype i = 0; i < values.size(); ++i)
+                    query.bindValue(int(i), values[i]);
+                done = query.exec();
+            }
+            if (done)
+                result = query.next() ? query.value(0) : QVariant();
+            else
                 qWarning("%s: %s", qPrintable(statement), qPrintable(query.lastError().text()));
         } else {
             qWarning("Cannot reach the test PostgreSQL: %s", qPrintable(db.lastError().text()));
@@ -45,7 +57,7 @@ bool runOnServer(const QString& statement) {
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
-    return done;
+    return result;
 }
 
 } // namespace
@@ -64,6 +76,14 @@ QString newPostgresDatabase() {
     QUrl uri(maintenanceUri());
     uri.setPath(u'/' + name);
     return uri.toString();
+}
+
+int endPostgresConnections(const QString& uri) {
+    const std::optional<QVariant> ended =
+        runOnServer(QStringLiteral("SELECT count(*) FILTER (WHERE pg_terminate_backend(pid, 10000))"
+                                   " FROM pg_stat_activity WHERE datname = ?"),
+                    {QUrl(uri).path().mid(1)});
+    return ended ? ended->toInt() : 0;
 }
 
 void dropPostgresDatabase(const QString& uri) {

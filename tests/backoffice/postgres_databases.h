@@ -11,6 +11,9 @@ namespace kavenori::backoffice::testing {
 bool postgresForTests();
 // A new, empty database: its URI, or an empty text (with a warning) when it cannot be made.
 QString newPostgresDatabase();
+// Ends the database's connections, as a restart of the server would, and waits until
+// they are gone; how many there were.
+int endPostgresConnections(const QString& uri);
 // Ends the database's connections and drops it.
 void dropPostgresDatabase(const QString& uri);
 

@@ -2,12 +2,16 @@
 // register's suites rely on do what they promise.
 
 #include "backoffice_fixture.h"
+#include "postgres_databases.h"
 #include "raw_client.h"
+
+#include "backoffice/database/database.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -519,6 +523,75 @@ private slots:
 
         QCOMPARE(hook(QStringLiteral("delay"), {{QStringLiteral("milliseconds"), 0}}).status, 200);
         QCOMPARE(statusOf(_office->upload({sale}, _token)), QStringLiteral("duplicate"));
+    }
+
+    // PostgreSQL restarted, or an administrator ended the server's connections: each lane
+    // of requests is served again on new connections, without restarting the server.
+    void requestsAreServedAgainOnceTheDatabaseEndsItsConnections() {
+        if (!_office->postgresDatabase().size())
+            QSKIP("PostgreSQL only: a SQLite file has no server to end its connections");
+        const QString branches = _office->posPath(QStringLiteral("branches"));
+        QCOMPARE(_office->get(branches, _token).status, 200);
+        QCOMPARE(statusOf(_office->upload({_office->sale({{_office->simpleProduct}})}, _token)),
+                 QStringLiteral("accepted"));
+        QVERIFY(endPostgresConnections(_office->postgresDatabase()) >= 3);
+
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> health(
+            network.get(QNetworkRequest(QUrl(_office->origin() + QStringLiteral("/health")))));
+        QSignalSpy(health.get(), &QNetworkReply::finished).wait(20000);
+        QCOMPARE(health->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QCOMPARE(_office->get(branches, _token).status, 200);
+        const QString token = _office->signIn();
+        QVERIFY(!token.isEmpty());
+        QCOMPARE(statusOf(_office->upload({_office->sale({{_office->simpleProduct}})}, token)),
+                 QStringLiteral("accepted"));
+        QCOMPARE(simpleStock(), 8);
+    }
+
+    // The statement that finds its connection gone runs again on a new one when it changes
+    // nothing; a write, alone or in a transaction, fails instead of being sent twice, and
+    // the next one goes through.
+    void aLostDatabaseConnectionIsReplacedAndOnlyReadsRunAgain() {
+        if (!_office->postgresDatabase().size())
+            QSKIP("PostgreSQL only: a SQLite file has no server to end its connections");
+        const QString uri = newPostgresDatabase();
+        QVERIFY(!uri.isEmpty());
+        const auto dropped = qScopeGuard([&uri] { dropPostgresDatabase(uri); });
+        Database database;
+        QString problem;
+        QVERIFY2(database.open(uri, &problem), qPrintable(problem));
+        database.execute(
+            QStringLiteral("CREATE TABLE notes (id BIGSERIAL PRIMARY KEY, note TEXT)"));
+        const auto notes = [&database] {
+            return database.integer(QStringLiteral("SELECT count(*) FROM notes")).value_or(-1);
+        };
+        const auto write = [&database](const QString& note) {
+            database.change(QStringLiteral("INSERT INTO notes (note) VALUES (?)"), {note});
+        };
+
+        QCOMPARE(endPostgresConnections(uri), 1);
+        QCOMPARE(notes(), 0);
+
+        QCOMPARE(endPostgresConnections(uri), 1);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, write(QStringLiteral("sent on a lost connection")));
+        write(QStringLiteral("alone"));
+        QCOMPARE(notes(), 1);
+
+        {
+            Database::Transaction transaction(database);
+            write(QStringLiteral("in a transaction that loses its connection"));
+            QCOMPARE(endPostgresConnections(uri), 1);
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, transaction.commit());
+        }
+        QCOMPARE(notes(), 1);
+        QCOMPARE(endPostgresConnections(uri), 1);
+        {
+            Database::Transaction transaction(database);
+            write(QStringLiteral("in a transaction begun on a lost connection"));
+            transaction.commit();
+        }
+        QCOMPARE(notes(), 2);
     }
 
     void expiredAccessTokensCanBeRefreshed() {
