@@ -87,7 +87,7 @@ BackOfficeFixture::BackOfficeFixture(const ServerOptions& options)
 BackOfficeFixture::~BackOfficeFixture() {
     server.stop();
     if (!_postgresDatabase.isEmpty())
-        dropPostgresDatabase(_postgresDatabase);
+        releasePostgresDatabase(_postgresDatabase);
 }
 
 QString BackOfficeFixture::signIn() {

@@ -45,7 +45,7 @@ struct Office {
     ~Office() {
         office.reset();
         if (postgresForTests())
-            dropPostgresDatabase(location);
+            releasePostgresDatabase(location);
     }
 
     qint64 newBranch(const QString& name, const QString& code) {
