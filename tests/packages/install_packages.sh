@@ -3,13 +3,15 @@
 # throw-away root: an overlay over this machine's own root, in a mount namespace of its
 # own, whose changes are dropped at the end. Then checks that:
 #  - lintian finds no error in either package;
-#  - the systemd unit, the desktop entry and the AppStream data are valid;
+#  - the systemd unit, the desktop entry and the AppStream data are valid, and each
+#    screenshot the AppStream data names is one of docs/screenshots;
 #  - the installed register starts on Xvfb with no data of its own, so on its sign-in view;
 #  - the installed server, run as its unit runs it, answers over HTTPS on the configured port;
 #  - removing and purging the packages leaves the data in /var/lib/kavenori.
 # Usage: install_packages.sh BUILD_DIR. Needs root (mount, chroot); skipped (77) otherwise.
 set -euo pipefail
 build=$(cd "$1" && pwd)
+source=$(cd "$(dirname "$0")/../.." && pwd)
 
 if [ "$(id -u)" -ne 0 ]; then
     echo "skipped: installing into a throw-away root needs root (mount, chroot)"
@@ -74,8 +76,15 @@ check "systemd finds nothing wrong in the unit" \
     in_root systemd-analyze verify /lib/systemd/system/kavenori-backoffice.service
 check "the desktop entry is valid" \
     desktop-file-validate "$root/usr/share/applications/com.kavenori.Pos.desktop"
-check "the AppStream data is valid" \
-    appstreamcli validate --no-net --explain "$root/usr/share/metainfo/com.kavenori.Pos.metainfo.xml"
+metainfo=$root/usr/share/metainfo/com.kavenori.Pos.metainfo.xml
+check "the AppStream data is valid" appstreamcli validate --no-net --explain "$metainfo"
+# Software centres fetch the screenshots from the project's site, which publishes
+# docs/screenshots under that address: each one named must be there.
+screenshots=$(sed -n 's|.*<image>https://kavenori.com/screenshots/\(.*\)</image>.*|\1|p' "$metainfo")
+check "the AppStream data shows screenshots" test -n "$screenshots"
+for image in $screenshots; do
+    check "screenshot $image is in docs/screenshots" test -s "$source/docs/screenshots/$image"
+done
 for size in 16 32 48 64 128 256; do
     check "icon ${size}x${size}" test -s "$root/usr/share/icons/hicolor/${size}x${size}/apps/kavenori-pos.png"
 done
