@@ -39,5 +39,7 @@ echo "Installing: ${missing[*]}"
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 "${sudo_cmd[@]}" apt-get update -qq
+# Without dpkg's sync after each file it unpacks (the whole install on a fresh Debian root:
+# 2 min 4 s instead of 2 min 30 s); a power cut during it would leave packages to reinstall.
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
+    -o Dpkg::Options::=--force-unsafe-io "${missing[@]}" >/dev/null
