@@ -66,11 +66,17 @@ status=${PIPESTATUS[0]}
 set -e
 end=$(date +%s)
 
-first() { grep -m 1 -E "^[0-9]+ $1" "$folder/run.log" | cut -d' ' -f1; }
+# The second of the first line that matches, or the end when none does (a failed run).
+first() {
+    local second
+    second=$(grep -m 1 -E "^[0-9]+ $1" "$folder/run.log" | cut -d' ' -f1 || true)
+    echo "${second:-$end}"
+}
 building=$(first '\[1/')
 testing=$(first 'Test project')
 installed=$(date -d "$(grep ' status installed ' "$root/var/log/dpkg.log" | tail -n 1 | cut -c1-19)" +%s)
 minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
+[ "$status" -eq 0 ] || tail -n 30 "$folder/run.log"
 echo "   exit status $status; $(grep -E 'tests passed|tests failed' "$folder/run.log" | cut -d' ' -f2- || true)"
 echo "   in all:                                     $(minutes $((end - start)))"
 echo "   what compiling needs installed, configured: $(minutes $((building - start)))"
