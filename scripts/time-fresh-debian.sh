@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Times the test command as a newcomer's fresh machine runs it: a new Debian 12 root made
-# with debootstrap (its smallest variant, plus git), this repository's committed HEAD cloned
-# into it, and `CI=true bash .ci/run` run inside it on this machine's processors, fetching
-# its packages from the mirror this machine uses. Then prints how long the whole run took
-# and its parts, read from the run's own files.
+# Times the README's commands as a newcomer's fresh machine runs them: a new Debian 12 root
+# made with debootstrap (its smallest variant, plus git), this repository's committed HEAD
+# cloned into it, and the command run inside it on this machine's processors, fetching its
+# packages from the mirror this machine uses. Then prints how long the whole run took and
+# its parts, read from the run's own files.
+#   test  the test command as CI runs it: CI=true bash .ci/run
+#   run   the run command, until the register's first frame (on Xvfb):
+#         KAVENORI_QUIT_AFTER_FIRST_FRAME=1 scripts/run.sh
 #
-# Usage: scripts/time-fresh-debian.sh [FOLDER]   (default /var/tmp/kavenori-fresh-debian)
+# Usage: scripts/time-fresh-debian.sh [test|run] [FOLDER]
+#        (default: test in /var/tmp/kavenori-fresh-debian)
 # Needs root (debootstrap, mount, chroot). The folder is removed at the end unless KEEP=1.
 # Nothing else should run meanwhile: the figure is the machine's, idle.
 set -euo pipefail
 repository=$(cd "$(dirname "$0")/.." && pwd)
-folder=${1:-/var/tmp/kavenori-fresh-debian}
+case "${1:-test}" in
+test) command='CI=true bash .ci/run' last='the tests' ;;
+run) command='KAVENORI_QUIT_AFTER_FIRST_FRAME=1 scripts/run.sh' last="to the register's first frame" ;;
+*)
+    echo "usage: $0 [test|run] [FOLDER]" >&2
+    exit 2
+    ;;
+esac
+folder=${2:-/var/tmp/kavenori-fresh-debian}
 mirror=${MIRROR:-http://deb.debian.org/debian}
 root=$folder/root
 
@@ -55,32 +67,33 @@ mount -t tmpfs shm "$root/dev/shm"
 git clone -q "$repository" "$root/root/kavenori"
 echo "   $(git -C "$root/root/kavenori" log --oneline -1)"
 
-echo "== CI=true bash .ci/run in it (log: $folder/run.log, each line with its second)"
+echo "== $command in it (log: $folder/run.log, each line with its second)"
 start=$(date +%s)
 set +e
-chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 CI=true \
+chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    bash -c 'cd /root/kavenori && bash .ci/run' 2>&1 |
+    bash -c "cd /root/kavenori && $command" 2>&1 |
     while IFS= read -r line; do printf '%(%s)T %s\n' -1 "$line"; done >"$folder/run.log"
 status=${PIPESTATUS[0]}
 set -e
 end=$(date +%s)
 
-# The second of the first line that matches, or the end when none does (a failed run).
-first() {
+# The second of the first or the last line the build printed, or the end when it printed
+# none (a failed run).
+built() {
     local second
-    second=$(grep -m 1 -E "^[0-9]+ $1" "$folder/run.log" | cut -d' ' -f1 || true)
+    second=$(grep -E '^[0-9]+ \[[0-9]+/[0-9]+\]' "$folder/run.log" | "$1" -n 1 | cut -d' ' -f1 || true)
     echo "${second:-$end}"
 }
-building=$(first '\[1/')
-testing=$(first 'Test project')
+building=$(built head)
+finishing=$(built tail)
 installed=$(date -d "$(grep ' status installed ' "$root/var/log/dpkg.log" | tail -n 1 | cut -c1-19)" +%s)
 minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 [ "$status" -eq 0 ] || tail -n 30 "$folder/run.log"
 echo "   exit status $status; $(grep -E 'tests passed|tests failed' "$folder/run.log" | cut -d' ' -f2- || true)"
 echo "   in all:                                     $(minutes $((end - start)))"
-echo "   what compiling needs installed, configured: $(minutes $((building - start)))"
-echo "   the build, the rest installing beside it:   $(minutes $((testing - building)))"
-echo "   the tests:                                  $(minutes $((end - testing)))"
+echo "   installing, configuring:                    $(minutes $((building - start)))"
+echo "   the build:                                  $(minutes $((finishing - building)))"
+printf '   %-43s %s\n' "$last:" "$(minutes $((end - finishing)))"
 echo "   (the last package was installed after       $(minutes $((installed - start))))"
 exit "$status"
