@@ -90,7 +90,8 @@ finishing=$(built tail)
 installed=$(date -d "$(grep ' status installed ' "$root/var/log/dpkg.log" | tail -n 1 | cut -c1-19)" +%s)
 minutes() { printf '%d min %02d s' $(($1 / 60)) $(($1 % 60)); }
 [ "$status" -eq 0 ] || tail -n 30 "$folder/run.log"
-echo "   exit status $status; $(grep -E 'tests passed|tests failed' "$folder/run.log" | cut -d' ' -f2- || true)"
+echo "   exit status $status; $(grep -E 'tests passed|tests failed|^[0-9]+ first frame' "$folder/run.log" |
+    cut -d' ' -f2- || true)"
 echo "   in all:                                     $(minutes $((end - start)))"
 echo "   installing, configuring:                    $(minutes $((building - start)))"
 echo "   the build:                                  $(minutes $((finishing - building)))"
