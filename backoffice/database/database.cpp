@@ -52,6 +52,20 @@ public:
     throw DatabaseError(what);
 }
 
+// Sends `sql` through `attempt`, and once more, on a new connection, when it changes
+// nothing and the connection it went out on had been ended by the server (a restart, an
+// administrator): that is how a lost connection shows, and the request need not fail
+// for it.
+template <typename Attempt> decltype(auto) againIfLost(const QString& sql, Attempt attempt) {
+    if (changesNothing(sql)) {
+        try {
+            return attempt();
+        } catch (const ConnectionLost&) {
+        }
+    }
+    return attempt();
+}
+
 // Creates the file for its owner only: it holds password hashes. SQLite gives its
 // -wal and -shm files the same permissions.
 bool createPrivateFile(const QString& path, QString* error) {
@@ -254,18 +268,9 @@ Database::Connection& Database::connection() const {
     return *static_cast<Connection*>(found->second.get());
 }
 
-// A statement that changes nothing runs again, once, on a new connection when the one
-// it was sent on had been ended by the server (a restart, an administrator): it is how
-// a lost connection shows, and the request need not fail for it.
 QSqlQuery& Database::prepared(const QString& sql, const QVariantList& values,
                               Statement** cached) const {
-    if (!changesNothing(sql))
-        return send(sql, values, cached);
-    try {
-        return send(sql, values, cached);
-    } catch (const ConnectionLost&) {
-    }
-    return send(sql, values, cached);
+    return againIfLost(sql, [&]() -> QSqlQuery& { return send(sql, values, cached); });
 }
 
 QSqlQuery& Database::send(const QString& sql, const QVariantList& values,
@@ -311,13 +316,7 @@ QSqlQuery& Database::send(const QString& sql, const QVariantList& values,
 }
 
 void Database::execute(const QString& sql) const {
-    if (!changesNothing(sql))
-        return executeOn(connection(), sql);
-    try {
-        return executeOn(connection(), sql);
-    } catch (const ConnectionLost&) {
-    }
-    executeOn(connection(), sql);
+    againIfLost(sql, [&] { executeOn(connection(), sql); });
 }
 
 void Database::executeOn(Connection& current, const QString& sql) const {
