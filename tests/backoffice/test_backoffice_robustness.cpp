@@ -528,7 +528,7 @@ private slots:
     // PostgreSQL restarted, or an administrator ended the server's connections: each lane
     // of requests is served again on new connections, without restarting the server.
     void requestsAreServedAgainOnceTheDatabaseEndsItsConnections() {
-        if (!_office->postgresDatabase().size())
+        if (_office->postgresDatabase().isEmpty())
             QSKIP("PostgreSQL only: a SQLite file has no server to end its connections");
         const QString branches = _office->posPath(QStringLiteral("branches"));
         QCOMPARE(_office->get(branches, _token).status, 200);
@@ -553,7 +553,7 @@ private slots:
     // nothing; a write, alone or in a transaction, fails instead of being sent twice, and
     // the next one goes through.
     void aLostDatabaseConnectionIsReplacedAndOnlyReadsRunAgain() {
-        if (!_office->postgresDatabase().size())
+        if (_office->postgresDatabase().isEmpty())
             QSKIP("PostgreSQL only: a SQLite file has no server to end its connections");
         const QString uri = newPostgresDatabase();
         QVERIFY(!uri.isEmpty());
